@@ -1,0 +1,338 @@
+#include "engine/ConvertThread.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/core/Exceptions.h"
+#include "platform/core/RegEx.h"
+
+namespace {
+
+constexpr char LF = '\n';
+constexpr char CR = '\r';
+constexpr int64_t kMaxAttachmentBytes = int64_t(1) << 31;  // one read takes an Int32 count
+
+String AsciiLower(std::string_view s) {
+    String out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+bool EndsWithCR(const String& s) { return !s.empty() && s.back() == CR; }
+
+// The line without the CR of a CR LF line end: a CR belongs to the line end, not
+// to the value taken from the line.
+String WithoutCR(const String& s) { return EndsWithCR(s) ? s.substr(0, s.size() - 1) : s; }
+
+// mboxrd: a line that reads ">"* "From " gets one more ">", so no line of a
+// message can pass for the separator line of the next record.
+bool NeedsQuote(std::string_view text, size_t lineStart) {
+    size_t i = lineStart;
+    while (i < text.size() && text[i] == '>') ++i;
+    return text.compare(i, 5, "From ") == 0;
+}
+
+// Appends text, which begins at a line start, quoting the lines that need it.
+void AppendQuoted(String& out, std::string_view text) {
+    size_t start = 0;
+    while (start < text.size()) {
+        const void* nl = std::memchr(text.data() + start, LF, text.size() - start);
+        size_t end = nl ? static_cast<size_t>(static_cast<const char*>(nl) - text.data()) + 1 : text.size();
+        if (NeedsQuote(text, start)) out += '>';
+        out.append(text.data() + start, end - start);
+        start = end;
+    }
+}
+
+const char* const kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+}  // namespace
+
+ConvertThread::ConvertThread()
+    : Files(std::make_shared<std::vector<FolderItemPtr>>()),
+      AttachmentFiles(std::make_shared<std::vector<FolderItemPtr>>()) {
+    SetRunHandler([this] { Event_Run(); });
+}
+
+ConvertThread::~ConvertThread() {
+    // Released in declaration order; the output file closes with the last reference.
+    Files.reset();
+    ProgressWin.reset();
+    MainWin.reset();
+    OutputStream.reset();
+    AttachmentFiles.reset();
+}
+
+void ConvertThread::Constructor(FolderItemArray files, FolderItemArray attachmentFiles,
+                                std::shared_ptr<ConversionProgress> progressWin,
+                                std::shared_ptr<TextOutputStream> outputStream,
+                                std::shared_ptr<ConversionOwner> mainWin) {
+    Files = std::move(files);
+    AttachmentFiles = std::move(attachmentFiles);
+    ProgressWin = std::move(progressWin);
+    OutputStream = std::move(outputStream);
+    MainWin = std::move(mainWin);
+}
+
+void ConvertThread::Event_Run() {
+    const int64_t total = static_cast<int64_t>(Deref(Files).size());
+    const int32_t step = CInt32(std::min(static_cast<double>(total) / 20.0, 30.0));
+    // A step of 0 reports nothing.
+    auto reportDue = [step](int64_t n) { return step != 0 && n % step == 0; };
+
+    for (int64_t n = 1; n <= total; ++n) {
+        const FolderItemPtr& f = (*Files)[static_cast<size_t>(n - 1)];
+        const bool due = reportDue(n);
+        if (due)
+            Deref(ProgressWin).ChangeText("Processing file " + Str(n) + " of " + Str(total) + ": " +
+                                          Deref(f).DisplayName());
+        EMLXtoMBOX(f);
+        if (writeFailed_) {
+            // The file holds the whole records written so far; tell the user rather
+            // than report success.
+            Deref(ProgressWin).Close();
+            Deref(MainWin).WriteFailed();
+            return;
+        }
+        if (due) Deref(ProgressWin).ChangeProgress(static_cast<int32_t>(n), static_cast<int32_t>(total));
+        if (Deref(ProgressWin).Canceled()) {
+            ProgressWin->Close();
+            return;
+        }
+        YieldToScheduler();
+    }
+    Deref(ProgressWin).Close();
+    Deref(MainWin).Done();
+}
+
+void ConvertThread::EMLXtoMBOX(const FolderItemPtr& f) {
+    std::shared_ptr<BinaryStream> stream = Deref(f).OpenAsBinaryFile(false);
+    if (!stream) return;
+
+    String countLine;
+    do {
+        countLine += stream->Read(1);
+        YieldToScheduler();
+    } while (!(countLine.size() && countLine.back() == LF) && !stream->Eof());
+    if (stream->Eof()) return;
+
+    countLine.pop_back();
+    // A negative count reads nothing, like 0.
+    const String message = stream->Read(CInt32(Val(countLine)));
+    stream->Close();
+    stream.reset();
+
+    // The header ends at its first empty line; for CR LF mail that is LF CR LF.
+    const size_t lflf = message.find("\n\n");
+    const size_t lfcrlf = message.find("\n\r\n");
+    size_t headerEnd = message.size(), bodyStart = message.size();
+    if (lflf != String::npos && (lfcrlf == String::npos || lflf <= lfcrlf)) {
+        headerEnd = lflf;
+        bodyStart = lflf + 2;
+    } else if (lfcrlf != String::npos) {
+        headerEnd = lfcrlf;
+        bodyStart = lfcrlf + 3;
+    }
+    const std::string_view header(message.data(), headerEnd);
+    String body = message.substr(bodyStart);
+
+    std::vector<String> lines = Split(header, "\n");
+
+    // The scan. Merged lines are compacted into out, so joining any number of
+    // continuation lines stays linear in the header's size.
+    std::vector<String> out;
+    out.reserve(lines.size());
+    String sender;
+    bool fromSeen = false, dateSeen = false, multipartSeen = false;
+    DatePtr recordDate;
+    String boundary;
+    size_t i = 0;
+    for (; i < lines.size(); ++i) {
+        String line = std::move(lines[i]);
+        while (i + 1 < lines.size() && lines[i + 1].find(':') == String::npos) {
+            const bool cr = EndsWithCR(line);
+            if (cr) line.pop_back();
+            line += ' ';
+            line += Trim(lines[i + 1]);
+            if (cr) line += CR;
+            ++i;
+            YieldToScheduler();
+        }
+        out.push_back(std::move(line));
+        const String current = WithoutCR(out.back());
+
+        const String fieldName = NthField(current, ":", 1);
+        bool handled = false;
+        if (StrEqual(fieldName, "From")) {
+            const String value = Mid(current, 7);
+            const int64_t lt = InStr(value, "<");
+            if (lt > 0 && InStr(value, ">") > 0) {
+                const String after = Mid(value, lt + 1);
+                const size_t end = after.find_first_of("<>");
+                sender = end == String::npos ? after : after.substr(0, end);
+            } else {
+                sender = value;
+            }
+            fromSeen = handled = true;
+        } else if (StrEqual(fieldName, "Date")) {
+            recordDate = std::make_shared<Date>();
+            const String value = Mid(current, 7);
+            if (!ParseDate(value, recordDate)) {
+                recordDate = std::make_shared<Date>();
+            } else {
+                RegEx re;
+                re.SearchPattern = "[0-9]{2,2}:[0-9]{2,2}:[0-9]{2,2} [\\-\\+][0-9]+";
+                if (auto match = re.Search(value)) SetTime(recordDate, match->SubExpressionString(0));
+            }
+            dateSeen = handled = true;
+        } else if (StrEqual(fieldName, "Content-Type") && InStr(current, "multipart/") > 0) {
+            String param;
+            const int64_t at = InStr(current, "boundary=");
+            if (at > 0) {
+                param = Mid(current, at + 9);
+                const int64_t next = InStr(param, "boundary=");
+                if (next > 0) param = Left(param, next - 1);
+            }
+            if (param.size() >= 1 && param.front() == '"' && param.back() == '"')
+                param = param.size() >= 2 ? param.substr(1, param.size() - 2) : String();
+            // Without a parameter there is nothing to cut at; "--" alone would cut
+            // the body at every double hyphen and put parts in the wrong places.
+            boundary = param.empty() ? String() : "--" + param;
+            multipartSeen = handled = true;
+        }
+        if (handled && fromSeen && dateSeen && multipartSeen) {
+            ++i;
+            break;
+        }
+        YieldToScheduler();
+    }
+    // After an early stop the rest of the header stays as it was.
+    for (; i < lines.size(); ++i) out.push_back(std::move(lines[i]));
+
+    if (InStr(Deref(f).Name(), ".partial.emlx") > 0) body = MergeAttachments(f, body, boundary);
+
+    // Every separator line carries a date, so readers that know a separator line
+    // by its time of day keep the record apart from the one before.
+    if (!recordDate) recordDate = std::make_shared<Date>();
+
+    String record;
+    size_t size = 16 + sender.size() + 32 + body.size() + 2;
+    for (const String& l : out) size += l.size() + 2;
+    record.reserve(size + size / 64);
+    record += "From ";
+    record += sender;
+    record += ' ';
+    record += AscTime(recordDate);
+    record += LF;
+    for (const String& l : out) {
+        if (NeedsQuote(l, 0)) record += '>';
+        record += l;
+        record += LF;
+    }
+    record += LF;
+    AppendQuoted(record, body);
+    // The record ends with an empty line even when the body's last line has no LF.
+    if (!body.empty() && body.back() != LF) record += LF;
+    record += LF;
+
+    if (!Deref(OutputStream).Write(record)) writeFailed_ = true;
+}
+
+String ConvertThread::AscTime(const DatePtr& d) {
+    if (!d) return "";
+    String s;
+    const int dow = d->DayOfWeek();
+    if (dow >= 1 && dow <= 7) s += kWeekdays[dow - 1];
+    s += ' ';
+    const int month = d->Month();
+    if (month >= 1 && month <= 12) s += kMonths[month - 1];
+    s += ' ';
+    if (d->Day() < 10) s += ' ';
+    s += Str(d->Day());
+    s += ' ';
+    s += Format(d->Hour(), "00") + ":" + Format(d->Minute(), "00") + ":" + Format(d->Second(), "00");
+    s += ' ';
+    s += Format(d->Year(), "0000");
+    return s;
+}
+
+void ConvertThread::SetTime(const DatePtr& d, const String& s) {
+    Date& date = Deref(d);
+    const String offset = NthField(s, " ", 2);
+    const String time = NthField(s, " ", 1);
+    date.SetHour(CInt32(Val(NthField(time, ":", 1))));
+    date.SetMinute(CInt32(Val(NthField(time, ":", 2))));
+    date.SetSecond(CInt32(Val(NthField(time, ":", 3))));
+    int32_t hours = CInt32(Val(Mid(offset, 2, 2)));
+    int32_t minutes = CInt32(Val(Mid(offset, 4, 2)));
+    if (Left(offset, 1) == "+") {
+        hours = -hours;
+        minutes = -minutes;
+    }
+    date.SetHour(date.Hour() + hours);
+    date.SetMinute(date.Minute() + minutes);
+}
+
+const std::vector<FolderItemPtr>& ConvertThread::attachmentsWithStem(const String& stem) {
+    // One pass over the list per run instead of one per partial message.
+    if (!attachmentIndexBuilt_) {
+        attachmentIndexBuilt_ = true;
+        if (AttachmentFiles)
+            for (const FolderItemPtr& a : *AttachmentFiles) {
+                attachmentIndex_[AsciiLower(NthField(Deref(a).Name(), ".", 1))].push_back(a);
+                YieldToScheduler();
+            }
+    }
+    static const std::vector<FolderItemPtr> none;
+    auto it = attachmentIndex_.find(AsciiLower(stem));
+    return it == attachmentIndex_.end() ? none : it->second;
+}
+
+FolderItemArray ConvertThread::GetAttachmentsFor(const FolderItemPtr& f) {
+    const String stem = NthField(Deref(f).Name(), ".", 1);
+    return std::make_shared<std::vector<FolderItemPtr>>(attachmentsWithStem(stem));
+}
+
+String ConvertThread::REOLTrim(String s) {
+    while (!s.empty() && s.back() == LF) {
+        s.pop_back();
+        YieldToScheduler();
+    }
+    return s;
+}
+
+String ConvertThread::MergeAttachments(const FolderItemPtr& f, const String& body, const String& boundary) {
+    const FolderItemArray attachments = GetAttachmentsFor(f);
+    // Without a boundary there are no parts to fill.
+    if (attachments->empty() || boundary.empty()) return body;
+
+    std::vector<String> pieces = Split(body, boundary);
+    const int64_t lastPiece = static_cast<int64_t>(pieces.size()) - 1;
+    for (const FolderItemPtr& a : *attachments) {
+        const int32_t part = CInt32(Val(NthField(a->Name(), ".", 2)));
+        if (part >= 1 && part <= lastPiece) {
+            if (auto stream = a->OpenAsBinaryFile(false)) {
+                const int64_t length = stream->Length();
+                // A file one read cannot take whole is passed over: nothing truncated
+                // is ever written.
+                if (length < kMaxAttachmentBytes) {
+                    String data = stream->Read(length);
+                    stream.reset();
+                    if (static_cast<int64_t>(data.size()) == length) {
+                        String& piece = pieces[static_cast<size_t>(part)];
+                        piece = REOLTrim(std::move(piece));
+                        piece.reserve(piece.size() + data.size() + 3);
+                        piece += "\n\n";
+                        piece += data;
+                        piece += LF;
+                    }
+                }
+            }
+        }
+        YieldToScheduler();
+    }
+    return Join(pieces, boundary);
+}

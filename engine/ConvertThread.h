@@ -1,0 +1,49 @@
+#pragma once
+// The worker of one save: converts the message files in list order into mbox
+// records appended to the output stream, reporting to the progress sheet.
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/ConversionInterfaces.h"
+#include "platform/core/Date.h"
+#include "platform/core/FolderItem.h"
+#include "platform/core/Streams.h"
+#include "platform/core/Thread.h"
+
+// An array of file items shared between its holders (not copied).
+using FolderItemArray = std::shared_ptr<std::vector<FolderItemPtr>>;
+
+class ConvertThread : public Thread {
+public:
+    ConvertThread();
+    ~ConvertThread() override;
+
+    // The body of the thread (the handler of its "Run" event).
+    void Event_Run();
+    void Constructor(FolderItemArray files, FolderItemArray attachmentFiles,
+                     std::shared_ptr<ConversionProgress> progressWin,
+                     std::shared_ptr<TextOutputStream> outputStream,
+                     std::shared_ptr<ConversionOwner> mainWin);
+
+protected:
+    void EMLXtoMBOX(const FolderItemPtr& f);
+    String AscTime(const DatePtr& d);
+    void SetTime(const DatePtr& d, const String& s);
+    FolderItemArray GetAttachmentsFor(const FolderItemPtr& f);
+    String REOLTrim(String s);
+
+    FolderItemArray Files;
+    std::shared_ptr<ConversionProgress> ProgressWin;
+    std::shared_ptr<ConversionOwner> MainWin;
+    std::shared_ptr<TextOutputStream> OutputStream;
+    FolderItemArray AttachmentFiles;
+
+private:
+    String MergeAttachments(const FolderItemPtr& f, const String& body, const String& boundary);
+    // Attachment files by lower-cased stem, in list order; built once per run.
+    const std::vector<FolderItemPtr>& attachmentsWithStem(const String& stem);
+    std::unordered_map<String, std::vector<FolderItemPtr>> attachmentIndex_;
+    bool attachmentIndexBuilt_ = false;
+    bool writeFailed_ = false;
+};

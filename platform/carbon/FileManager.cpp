@@ -1,0 +1,413 @@
+// File references of the stand-in. An FSRef holds an index into a process-wide
+// table of paths plus the device and inode the path led to when the reference
+// was made, so a reference to a file that has since been replaced is refused.
+// An FSSpec holds (volume, folder ID, name) and names the folder itself when the
+// name is empty; folder IDs are resolved through DirectoryIDs.
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/carbon/Carbon.h"
+#include "platform/carbon/DirectoryIDs.h"
+
+namespace carbon {
+namespace {
+
+constexpr uint32_t kFSRefMagic = 0x6F465352;  // 'oFSR'
+
+struct FSRefRecord {
+    uint32_t magic;
+    uint32_t index;  // 1-based into the path table
+    uint64_t device;
+    uint64_t inode;
+    uint8_t unused[56];
+};
+static_assert(sizeof(FSRefRecord) == kFSRefSize);
+
+struct FSSpecRecord {
+    int16_t vRefNum;
+    int32_t dirID;
+    uint8_t name[64];  // length byte, then up to 63 bytes
+};
+// Written field by field: the record has no padding in the Mac layout.
+constexpr int kSpecVRefOffset = 0;
+constexpr int kSpecDirIDOffset = 2;
+constexpr int kSpecNameOffset = 6;
+constexpr int kSpecNameMax = 63;
+
+class PathTable {
+public:
+    uint32_t Intern(const std::string& path) {
+        std::lock_guard lock(mutex_);
+        auto it = indexes_.find(path);
+        if (it != indexes_.end()) return it->second;
+        paths_.push_back(path);
+        auto index = static_cast<uint32_t>(paths_.size());
+        indexes_.emplace(path, index);
+        return index;
+    }
+    std::optional<std::string> Find(uint32_t index) const {
+        std::lock_guard lock(mutex_);
+        if (index == 0 || index > paths_.size()) return std::nullopt;
+        return paths_[index - 1];
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> paths_;
+    std::unordered_map<std::string, uint32_t> indexes_;
+};
+
+PathTable& Paths() {
+    static PathTable table;
+    return table;
+}
+
+// stat, or lstat for a link that leads nowhere: the item itself still exists.
+bool StatItem(const std::string& path, struct stat& st) {
+    if (::stat(path.c_str(), &st) == 0) return true;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+    if (!folder.empty() && folder.back() == '/') return folder + name;
+    return folder + "/" + name;
+}
+
+std::string ParentPath(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string LastComponent(const std::string& path) {
+    if (path == "/") return "/";
+    auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A name of one component: no separator, no NUL, not "." or "..".
+bool IsPlainName(const std::string& name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    return name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
+}
+
+OSErr MakeRef(const std::string& path, void* newRef) {
+    struct stat st {};
+    if (!StatItem(path, st)) return fnfErr;
+    FSRefRecord rec{};
+    rec.magic = kFSRefMagic;
+    rec.index = Paths().Intern(path);
+    rec.device = st.st_dev;
+    rec.inode = st.st_ino;
+    std::memcpy(newRef, &rec, sizeof rec);
+    return noErr;
+}
+
+// The path of a reference of ours whose item is still the one it was made for.
+std::optional<std::string> ResolveRef(const void* ref, struct stat* out = nullptr) {
+    if (!ref) return std::nullopt;
+    FSRefRecord rec;
+    std::memcpy(&rec, ref, sizeof rec);
+    if (rec.magic != kFSRefMagic) return std::nullopt;
+    auto path = Paths().Find(rec.index);
+    if (!path) return std::nullopt;
+    struct stat st {};
+    if (!StatItem(*path, st) || st.st_dev != rec.device || st.st_ino != rec.inode)
+        return std::nullopt;
+    if (out) *out = st;
+    return path;
+}
+
+bool IsFSRefOfOurs(const void* ref) {
+    if (!ref) return false;
+    FSRefRecord rec;
+    std::memcpy(&rec, ref, sizeof rec);
+    return rec.magic == kFSRefMagic && Paths().Find(rec.index).has_value();
+}
+
+void WriteHFSUniStr255(void* out, const std::string& name) {
+    std::u16string units = NameToUTF16(name);
+    if (units.size() > 255) units.resize(255);
+    std::memset(out, 0, kHFSUniStr255Size);
+    auto length = static_cast<uint16_t>(units.size());
+    std::memcpy(out, &length, 2);
+    std::memcpy(static_cast<uint8_t*>(out) + 2, units.data(), units.size() * 2);
+}
+
+// The folder an FSSpec's (volume, ID) stands for, if it is still that folder.
+std::optional<std::string> FindFolder(int16_t vRefNum, int32_t dirID) {
+    auto path = DirectoryIDs::Shared().Find(vRefNum, dirID);
+    if (!path) return std::nullopt;
+    struct stat st {};
+    if (::stat(path->c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+        static_cast<int32_t>(st.st_ino) != dirID)
+        return std::nullopt;
+    return path;
+}
+
+struct Mount {
+    uint64_t device;
+    std::string path;
+};
+
+std::string UnescapeMountPath(const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        auto octal = [&](size_t k) { return s[k] >= '0' && s[k] <= '7'; };
+        if (s[i] == '\\' && i + 3 < s.size() && s[i + 1] <= '3' && octal(i + 1) && octal(i + 2) &&
+            octal(i + 3)) {
+            out.push_back(static_cast<char>((s[i + 1] - '0') * 64 + (s[i + 2] - '0') * 8 +
+                                            (s[i + 3] - '0')));
+            i += 3;
+        } else {
+            out.push_back(s[i]);
+        }
+    }
+    return out;
+}
+
+std::vector<Mount> Mounts() {
+    std::vector<Mount> mounts;
+    std::ifstream in("/proc/self/mountinfo");
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string id, parent, majorMinor, root, mountPoint;
+        if (!(fields >> id >> parent >> majorMinor >> root >> mountPoint)) continue;
+        unsigned major = 0, minor = 0;
+        if (std::sscanf(majorMinor.c_str(), "%u:%u", &major, &minor) != 2) continue;
+        mounts.push_back({static_cast<uint64_t>(makedev(major, minor)), UnescapeMountPath(mountPoint)});
+    }
+    struct stat st {};
+    if (mounts.empty() && ::stat("/", &st) == 0) mounts.push_back({st.st_dev, "/"});
+    return mounts;
+}
+
+}  // namespace
+
+std::string PathOfFSRef(const void* ref) {
+    auto path = ResolveRef(ref);
+    return path ? *path : std::string();
+}
+
+OSErr FSGetVolumeInfo(FSVolumeRefNum volume, ItemCount volumeIndex, FSVolumeRefNum* actualVolume,
+                      FSVolumeInfoBitmap /*whichInfo*/, void* /*info*/, void* volumeName,
+                      void* rootDirectory) {
+    std::vector<Mount> mounts = Mounts();
+    std::optional<Mount> found;
+    if (volumeIndex > 0) {
+        if (volumeIndex <= mounts.size()) found = mounts[volumeIndex - 1];
+    } else {
+        // Several mounts may share a device (bind mounts); the shortest path is its root.
+        for (const Mount& m : mounts) {
+            if (static_cast<int16_t>(m.device) != volume) continue;
+            if (!found || m.path.size() < found->path.size()) found = m;
+        }
+        struct stat st {};
+        if (!found && ::stat("/", &st) == 0 && static_cast<int16_t>(st.st_dev) == volume)
+            found = Mount{st.st_dev, "/"};
+    }
+    if (!found) return nsvErr;
+    if (rootDirectory) {
+        OSErr err = MakeRef(found->path, rootDirectory);
+        if (err != noErr) return nsvErr;
+    }
+    if (actualVolume) *actualVolume = static_cast<int16_t>(found->device);
+    if (volumeName) WriteHFSUniStr255(volumeName, LastComponent(found->path));
+    return noErr;
+}
+
+OSErr FSMakeFSSpec(SInt16 vRefNum, SInt32 dirID, const void* fileName, void* spec) {
+    if (!spec) return paramErr;
+    std::string name;
+    if (fileName) {
+        auto bytes = static_cast<const uint8_t*>(fileName);
+        name.assign(reinterpret_cast<const char*>(bytes + 1), bytes[0]);
+    }
+    auto folder = FindFolder(vRefNum, dirID);
+    if (!folder) return dirNFErr;
+    if (!name.empty() && (!IsPlainName(name) || name.size() > kSpecNameMax)) return bdNamErr;
+
+    auto out = static_cast<uint8_t*>(spec);
+    std::memset(out, 0, kFSSpecSize);
+    std::memcpy(out + kSpecVRefOffset, &vRefNum, 2);
+    std::memcpy(out + kSpecDirIDOffset, &dirID, 4);
+    out[kSpecNameOffset] = static_cast<uint8_t>(name.size());
+    std::memcpy(out + kSpecNameOffset + 1, name.data(), name.size());
+
+    struct stat st {};
+    if (!name.empty() && !StatItem(JoinPath(*folder, name), st)) return fnfErr;
+    return noErr;
+}
+
+OSErr FSpMakeFSRef(const void* source, void* newRef) {
+    if (!source || !newRef) return paramErr;
+    auto in = static_cast<const uint8_t*>(source);
+    int16_t vRefNum;
+    int32_t dirID;
+    std::memcpy(&vRefNum, in + kSpecVRefOffset, 2);
+    std::memcpy(&dirID, in + kSpecDirIDOffset, 4);
+    size_t length = in[kSpecNameOffset];
+    if (length > kSpecNameMax) return paramErr;
+    std::string name(reinterpret_cast<const char*>(in + kSpecNameOffset + 1), length);
+    auto folder = FindFolder(vRefNum, dirID);
+    if (!folder) return dirNFErr;
+    if (name.empty()) return MakeRef(*folder, newRef);
+    if (!IsPlainName(name)) return bdNamErr;
+    return MakeRef(JoinPath(*folder, name), newRef);
+}
+
+OSErr FSMakeFSRefUnicode(const void* parentRef, UniCharCount nameLength, const void* name,
+                         TextEncoding /*textEncodingHint*/, void* newRef) {
+    if (!newRef || !name) return paramErr;
+    struct stat st {};
+    auto folder = ResolveRef(parentRef, &st);
+    if (!folder) return IsFSRefOfOurs(parentRef) ? fnfErr : paramErr;
+    if (!S_ISDIR(st.st_mode)) return dirNFErr;
+    if (nameLength == 0 || nameLength > 255) return bdNamErr;
+    std::u16string units(nameLength, u'\0');
+    std::memcpy(units.data(), name, nameLength * 2);
+    std::string bytes;
+    if (!NameFromUTF16(units, bytes) || !IsPlainName(bytes)) return bdNamErr;
+    return MakeRef(JoinPath(*folder, bytes), newRef);
+}
+
+OSErr FSGetCatalogInfo(const void* ref, FSCatalogInfoBitmap whichInfo, void* catalogInfo,
+                       void* outName, void* fsSpec, void* parentRef) {
+    struct stat st {};
+    auto path = ResolveRef(ref, &st);
+    if (!path) return IsFSRefOfOurs(ref) ? fnfErr : paramErr;
+    const bool isRoot = *path == "/";
+    const std::string parent = ParentPath(*path);
+    struct stat parentStat {};
+    const bool haveParent = !isRoot && ::stat(parent.c_str(), &parentStat) == 0;
+
+    if (catalogInfo) {
+        FSCatalogInfo info{};
+        if (whichInfo & kFSCatInfoNodeFlags)
+            info.nodeFlags = S_ISDIR(st.st_mode) ? kFSNodeIsDirectoryMask : 0;
+        if (whichInfo & kFSCatInfoVolume) info.volume = static_cast<int16_t>(st.st_dev);
+        if (whichInfo & kFSCatInfoParentDirID)
+            info.parentDirID = haveParent ? static_cast<uint32_t>(parentStat.st_ino) : 1;
+        if (whichInfo & kFSCatInfoNodeID) info.nodeID = static_cast<uint32_t>(st.st_ino);
+        if (whichInfo & kFSCatInfoUserAccess) {
+            info.permissions = st.st_mode;
+            info.userAccess = (::access(path->c_str(), R_OK) == 0 ? 4u : 0u) |
+                              (::access(path->c_str(), W_OK) == 0 ? 2u : 0u) |
+                              (::access(path->c_str(), X_OK) == 0 ? 1u : 0u);
+        }
+        info.dataLogicalSize = static_cast<uint64_t>(st.st_size);
+        std::memcpy(catalogInfo, &info, sizeof info);
+    }
+    if (outName) WriteHFSUniStr255(outName, LastComponent(*path));
+    if (fsSpec) {
+        std::memset(fsSpec, 0, kFSSpecSize);
+        std::string name = LastComponent(*path);
+        if (haveParent && name.size() <= kSpecNameMax) {
+            auto vRefNum = static_cast<int16_t>(st.st_dev);
+            auto dirID = static_cast<int32_t>(parentStat.st_ino);
+            DirectoryIDs::Shared().Note(vRefNum, dirID, parent);
+            auto out = static_cast<uint8_t*>(fsSpec);
+            std::memcpy(out + kSpecVRefOffset, &vRefNum, 2);
+            std::memcpy(out + kSpecDirIDOffset, &dirID, 4);
+            out[kSpecNameOffset] = static_cast<uint8_t>(name.size());
+            std::memcpy(out + kSpecNameOffset + 1, name.data(), name.size());
+        }
+    }
+    if (parentRef) {
+        std::memset(parentRef, 0, kFSRefSize);
+        if (haveParent) MakeRef(parent, parentRef);
+    }
+    return noErr;
+}
+
+// ---- names ------------------------------------------------------------------
+
+std::u16string NameToUTF16(std::string_view bytes) {
+    std::u16string out;
+    out.reserve(bytes.size());
+    size_t i = 0;
+    auto escape = [&](unsigned char b) { out.push_back(static_cast<char16_t>(0xDC00 | b)); };
+    while (i < bytes.size()) {
+        auto b0 = static_cast<unsigned char>(bytes[i]);
+        if (b0 < 0x80) {
+            out.push_back(b0);
+            ++i;
+            continue;
+        }
+        int extra = 0;
+        uint32_t cp = 0, min = 0;
+        if ((b0 & 0xE0) == 0xC0) extra = 1, cp = b0 & 0x1F, min = 0x80;
+        else if ((b0 & 0xF0) == 0xE0) extra = 2, cp = b0 & 0x0F, min = 0x800;
+        else if ((b0 & 0xF8) == 0xF0) extra = 3, cp = b0 & 0x07, min = 0x10000;
+        bool ok = extra > 0 && i + static_cast<size_t>(extra) < bytes.size();
+        for (int k = 1; ok && k <= extra; ++k) {
+            auto b = static_cast<unsigned char>(bytes[i + k]);
+            if ((b & 0xC0) != 0x80) ok = false;
+            else cp = (cp << 6) | (b & 0x3F);
+        }
+        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+        if (ok && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
+        if (!ok) {
+            escape(b0);
+            ++i;
+            continue;
+        }
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 | (cp >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 | (cp & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(cp));
+        }
+        i += extra + 1;
+    }
+    return out;
+}
+
+bool NameFromUTF16(std::u16string_view units, std::string& out) {
+    out.clear();
+    for (size_t i = 0; i < units.size(); ++i) {
+        uint32_t u = units[i];
+        uint32_t cp = u;
+        if (u >= 0xD800 && u <= 0xDBFF) {
+            if (i + 1 >= units.size() || units[i + 1] < 0xDC00 || units[i + 1] > 0xDFFF)
+                return false;
+            cp = 0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+            ++i;
+        } else if (u >= 0xDC80 && u <= 0xDCFF) {
+            out.push_back(static_cast<char>(u & 0xFF));  // a byte that was not UTF-8
+            continue;
+        } else if (u >= 0xDC00 && u <= 0xDFFF) {
+            return false;
+        }
+        if (cp < 0x80) {
+            out.push_back(static_cast<char>(cp));
+        } else if (cp < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else if (cp < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        }
+    }
+    return true;
+}
+
+}  // namespace carbon

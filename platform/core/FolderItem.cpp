@@ -1,0 +1,78 @@
+#include "platform/core/FolderItem.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+
+#include "platform/core/Streams.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// "/a/b/" names the same item as "/a/b"; without the trailing separators the last
+// component is the item's name and the parent is one step up.
+fs::path withoutTrailingSeparators(fs::path p) {
+    std::string s = p.string();
+    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    return fs::path(s);
+}
+
+}  // namespace
+
+FolderItem::FolderItem(fs::path path) : path_(withoutTrailingSeparators(std::move(path))) {}
+
+std::shared_ptr<FolderItem> FolderItem::FromPath(const fs::path& path) {
+    return std::make_shared<FolderItem>(path);
+}
+
+String FolderItem::Name() const {
+    if (!path_.has_relative_path()) return path_.string();  // the root is named by itself
+    return path_.filename().string();
+}
+
+String FolderItem::DisplayName() const { return Name(); }
+
+bool FolderItem::Exists() const {
+    // Anything of that name counts, a dangling link included.
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(path_, ec));
+}
+
+bool FolderItem::Directory() const {
+    std::error_code ec;
+    return fs::is_directory(path_, ec);
+}
+
+std::shared_ptr<FolderItem> FolderItem::Child(const String& name) const {
+    return std::make_shared<FolderItem>(path_ / fs::path(name));
+}
+
+std::shared_ptr<FolderItem> FolderItem::Parent() const {
+    fs::path p = path_;
+    if (p.is_relative()) {
+        std::error_code ec;
+        fs::path abs = fs::absolute(p, ec);
+        if (!ec) p = abs;
+    }
+    if (!p.has_relative_path()) return nullptr;
+    fs::path parent = p.parent_path();
+    if (parent.empty() || parent == p) return nullptr;
+    return std::make_shared<FolderItem>(parent);
+}
+
+void FolderItem::CreateAsFolder() {
+    // mkdir fails on any existing item of the name and leaves it as it was.
+    lastError_ = ::mkdir(path_.c_str(), 0777) == 0 ? 0 : errno;
+}
+
+std::shared_ptr<TextOutputStream> FolderItem::CreateTextFile() {
+    errno = 0;
+    auto stream = TextOutputStream::Create(path_.string());
+    lastError_ = stream ? 0 : (errno ? errno : EIO);
+    return stream;
+}
+
+std::shared_ptr<BinaryStream> FolderItem::OpenAsBinaryFile(bool write) const {
+    if (write) return nullptr;  // input files are only ever read
+    return BinaryStream::OpenForReading(path_.string());
+}

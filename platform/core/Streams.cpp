@@ -1,0 +1,184 @@
+#include "platform/core/Streams.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr size_t kBufferSize = 64 * 1024;
+// A direct read grows its result by at most this much beyond what the file
+// says it holds, so a huge count on a small file allocates little.
+constexpr size_t kReadChunk = 1024 * 1024;
+
+ssize_t readRetry(int fd, char* p, size_t n) {
+    for (;;) {
+        ssize_t r = ::read(fd, p, n);
+        if (r < 0 && errno == EINTR) continue;
+        return r;
+    }
+}
+
+}  // namespace
+
+// ---- BinaryStream ----
+
+std::shared_ptr<BinaryStream> BinaryStream::OpenForReading(const std::string& path) {
+    // O_NONBLOCK so that a FIFO given as input does not hang the open; anything
+    // but a regular file is refused below.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    bool statOk = ::fstat(fd, &st) == 0;
+    if (!statOk || !S_ISREG(st.st_mode)) {
+        int e = !statOk ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        ::close(fd);
+        errno = e;
+        return nullptr;
+    }
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return std::shared_ptr<BinaryStream>(new BinaryStream(fd));
+}
+
+BinaryStream::BinaryStream(int fd) : fd_(fd) {}
+
+BinaryStream::~BinaryStream() { Close(); }
+
+void BinaryStream::Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    buf_.clear();
+    buf_.shrink_to_fit();
+    bufPos_ = 0;
+    atEnd_ = true;
+}
+
+bool BinaryStream::fill() {
+    if (fd_ < 0 || atEnd_) return false;
+    buf_.resize(kBufferSize);
+    bufPos_ = 0;
+    ssize_t r = readRetry(fd_, buf_.data(), buf_.size());
+    if (r <= 0) {
+        buf_.clear();
+        atEnd_ = true;
+        return false;
+    }
+    buf_.resize(static_cast<size_t>(r));
+    return true;
+}
+
+String BinaryStream::Read(int64_t count) {
+    String out;
+    if (count <= 0 || fd_ < 0) return out;
+    uint64_t want = static_cast<uint64_t>(count);
+
+    // What the buffer holds first.
+    size_t avail = buf_.size() - bufPos_;
+    size_t take = static_cast<size_t>(std::min<uint64_t>(want, avail));
+    out.assign(buf_, bufPos_, take);
+    bufPos_ += take;
+    want -= take;
+    if (want == 0 || atEnd_) return out;
+
+    // A short rest goes through the buffer, so byte-wise reading stays cheap.
+    if (want < kBufferSize) {
+        while (want > 0 && fill()) {
+            size_t n = static_cast<size_t>(std::min<uint64_t>(want, buf_.size()));
+            out.append(buf_, 0, n);
+            bufPos_ = n;
+            want -= n;
+        }
+        return out;
+    }
+
+    // A long rest is read straight into the result, sized by what the file holds.
+    uint64_t remainingInFile = 0;
+    struct stat st;
+    off_t pos = ::lseek(fd_, 0, SEEK_CUR);
+    if (::fstat(fd_, &st) == 0 && pos >= 0 && st.st_size > pos)
+        remainingInFile = static_cast<uint64_t>(st.st_size - pos);
+    while (want > 0) {
+        uint64_t chunk = std::min<uint64_t>(want, std::max<uint64_t>(remainingInFile, kReadChunk));
+        size_t old = out.size();
+        out.resize(old + static_cast<size_t>(chunk));
+        size_t got = 0;
+        while (got < chunk) {
+            ssize_t r = readRetry(fd_, out.data() + old + got, static_cast<size_t>(chunk - got));
+            if (r <= 0) break;
+            got += static_cast<size_t>(r);
+        }
+        out.resize(old + got);
+        want -= got;
+        remainingInFile = remainingInFile > got ? remainingInFile - got : 0;
+        if (got < chunk) {
+            atEnd_ = true;
+            break;
+        }
+    }
+    if (out.capacity() - out.size() > kBufferSize) out.shrink_to_fit();
+    return out;
+}
+
+bool BinaryStream::Eof() const {
+    if (fd_ < 0) return true;
+    if (bufPos_ < buf_.size()) return false;
+    if (atEnd_) return true;
+    // The buffer is drained: at the end when the file position has reached its size.
+    struct stat st;
+    off_t pos = ::lseek(fd_, 0, SEEK_CUR);
+    if (pos < 0 || ::fstat(fd_, &st) != 0) return true;
+    return pos >= st.st_size;
+}
+
+int64_t BinaryStream::Length() const {
+    struct stat st;
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0) return 0;
+    return static_cast<int64_t>(st.st_size);
+}
+
+// ---- TextOutputStream ----
+
+std::shared_ptr<TextOutputStream> TextOutputStream::Create(const std::string& path) {
+    // A file-size limit must make a write fail, not kill the process.
+    static std::once_flag ignoreXfsz;
+    std::call_once(ignoreXfsz, [] { ::signal(SIGXFSZ, SIG_IGN); });
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return nullptr;
+    return std::shared_ptr<TextOutputStream>(new TextOutputStream(fd));
+}
+
+TextOutputStream::TextOutputStream(int fd) : fd_(fd) {}
+
+TextOutputStream::~TextOutputStream() { Close(); }
+
+void TextOutputStream::Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+bool TextOutputStream::Write(const String& text) {
+    if (fd_ < 0) return false;
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t r = ::write(fd_, text.data() + done, text.size() - done);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) {
+            // Cut off the part of this text that did get out, and go back there so a
+            // later write does not leave a hole.
+            int saved = errno;
+            while (::ftruncate(fd_, static_cast<off_t>(written_)) != 0 && errno == EINTR) {
+            }
+            ::lseek(fd_, static_cast<off_t>(written_), SEEK_SET);
+            errno = r < 0 ? saved : ENOSPC;
+            return false;
+        }
+        done += static_cast<size_t>(r);
+    }
+    written_ += static_cast<int64_t>(done);
+    return true;
+}

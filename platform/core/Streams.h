@@ -1,0 +1,63 @@
+#pragma once
+// Binary input and text output streams on files. A stream closes when its last
+// owner lets it go.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/core/Text.h"
+
+// A read-only stream over a file, buffered so that reading a line byte by byte
+// makes no system call per byte.
+class BinaryStream {
+public:
+    // Opens path for reading; nullptr when it cannot be opened (missing, unreadable,
+    // a folder).
+    static std::shared_ptr<BinaryStream> OpenForReading(const std::string& path);
+    ~BinaryStream();
+    BinaryStream(const BinaryStream&) = delete;
+    BinaryStream& operator=(const BinaryStream&) = delete;
+
+    // Up to count bytes from the current position, fewer when the file ends first
+    // or a read fails; "" for a count of 0 or less.
+    String Read(int64_t count);
+    // The framework's EOF (the C library owns that name as a macro): true when the
+    // position is at the end of the file, or the stream is closed.
+    bool Eof() const;
+    // The file's length in bytes.
+    int64_t Length() const;
+    void Close();
+
+private:
+    explicit BinaryStream(int fd);
+    bool fill();  // refills the buffer; false at the end or on error
+    int fd_ = -1;
+    std::string buf_;
+    size_t bufPos_ = 0;
+    bool atEnd_ = false;
+};
+
+// The open output file that records are appended to. Write appends the bytes
+// unchanged with one call; a write that fails is reported to the caller, and the
+// file is cut back to the end of the last whole write, so the file never holds
+// part of a record.
+class TextOutputStream {
+public:
+    // Creates (or empties) the file at path; nullptr when that fails. Also makes
+    // the process ignore SIGXFSZ, so a file-size limit is a failed write.
+    static std::shared_ptr<TextOutputStream> Create(const std::string& path);
+    ~TextOutputStream();
+    TextOutputStream(const TextOutputStream&) = delete;
+    TextOutputStream& operator=(const TextOutputStream&) = delete;
+
+    // Appends text; false when it could not be written whole (nothing of it stays).
+    bool Write(const String& text);
+    // Bytes written by successful writes.
+    int64_t BytesWritten() const { return written_; }
+    void Close();
+
+private:
+    explicit TextOutputStream(int fd);
+    int fd_ = -1;
+    int64_t written_ = 0;
+};

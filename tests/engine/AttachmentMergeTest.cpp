@@ -1,0 +1,134 @@
+// Partially downloaded messages get their parts back from .emlxpart files.
+#include <gtest/gtest.h>
+
+#include "EngineTestSupport.h"
+
+using namespace enginetest;
+using testsupport::Emlx;
+using testsupport::TempDir;
+using testsupport::WriteFile;
+
+namespace {
+
+const std::string kHeader =
+    "From: <a>\nDate: Tue, 5 Jun 2007 10:04:09 +0200\nContent-Type: multipart/mixed; boundary=B\n\n";
+// Cut at "--B": the preamble, the text part, the image part without its data, "--" LF.
+const std::string kBody = "pre\n--B\nContent-Type: text/plain\n\nhi\n--B\nContent-Type: image/png\n\n--B--\n";
+
+struct Attachment {
+    std::string path;     // relative to the test folder
+    std::string content;  // "<folder>" makes a folder of that name: it cannot be opened
+};
+
+// The body of the record that the message file gets with these attachment files.
+std::string MergedBody(const std::string& messageName, const std::vector<Attachment>& attachments,
+                       const std::string& header = kHeader, const std::string& body = kBody) {
+    TempDir dir;
+    WriteFile(dir / messageName, Emlx(header + body));
+    std::vector<std::filesystem::path> paths;
+    for (const Attachment& a : attachments) {
+        const auto p = dir / a.path;
+        std::filesystem::create_directories(p.parent_path());
+        if (a.content == "<folder>") std::filesystem::create_directories(p);
+        else WriteFile(p, a.content);
+        paths.push_back(p);
+    }
+    const std::string rec = Convert(dir, {dir / messageName}, paths).mbox;
+    const size_t start = rec.find("\n\n") + 2;
+    return rec.substr(start, rec.size() - start - 1);
+}
+
+const std::string kPart1 = "\nContent-Type: text/plain\n\nhi\n";
+const std::string kPart2 = "\nContent-Type: image/png\n\n";
+
+struct MergeCase {
+    const char* name;
+    std::string message;
+    std::vector<Attachment> attachments;
+    std::string body;
+};
+
+class MergeTable : public ::testing::TestWithParam<MergeCase> {};
+
+TEST_P(MergeTable, PutsThePartsBack) {
+    EXPECT_EQ(MergedBody(GetParam().message, GetParam().attachments), GetParam().body);
+}
+
+const std::string kWithData = "pre\n--B" + kPart1 + "--B\nContent-Type: image/png\n\nDATA\n--B--\n";
+const std::string kWithBoth = "pre\n--B\nContent-Type: text/plain\n\nhi\n\nONE\n--B\nContent-Type: image/png\n\nTWO\n--B--\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Attachments, MergeTable,
+    ::testing::Values(
+        MergeCase{"the example", "7.partial.emlx", {{"7.2.emlxpart", "DATA"}}, kWithData},
+        MergeCase{"two parts in order", "7.partial.emlx", {{"7.1.emlxpart", "ONE"}, {"7.2.emlxpart", "TWO"}}, kWithBoth},
+        MergeCase{"two parts reversed", "7.partial.emlx", {{"7.2.emlxpart", "TWO"}, {"7.1.emlxpart", "ONE"}}, kWithBoth},
+        MergeCase{"a file listed twice", "7.partial.emlx", {{"7.2.emlxpart", "DATA"}, {"7.2.emlxpart", "DATA"}},
+                  "pre\n--B" + kPart1 + "--B\nContent-Type: image/png\n\nDATA\n\nDATA\n--B--\n"},
+        MergeCase{"part numbers 0, x and 9 name no piece", "7.partial.emlx",
+                  {{"7.0.emlxpart", "Z"}, {"7.x.emlxpart", "X"}, {"7.9.emlxpart", "N"}}, kBody},
+        MergeCase{"stem 70 is not stem 7", "7.partial.emlx", {{"70.2.emlxpart", "DATA"}}, kBody},
+        MergeCase{"stem 7 is not stem 70", "70.partial.emlx", {{"7.2.emlxpart", "DATA"}}, kBody},
+        MergeCase{"the stem alone matches, from any folder", "7.partial.emlx", {{"other/7.2.emlxpart", "DATA"}}, kWithData},
+        MergeCase{"stems ignore letter case", "Ab.partial.emlx", {{"aB.2.emlxpart", "DATA"}}, kWithData},
+        MergeCase{"a whole message takes no parts", "7.emlx", {{"7.2.emlxpart", "DATA"}}, kBody},
+        MergeCase{"a file that cannot be opened is passed over", "7.partial.emlx",
+                  {{"7.2.emlxpart", "<folder>"}, {"7.1.emlxpart", "ONE"}},
+                  "pre\n--B\nContent-Type: text/plain\n\nhi\n\nONE\n--B" + kPart2 + "--B--\n"},
+        MergeCase{"the bytes go in unchanged", "7.partial.emlx", {{"7.2.emlxpart", std::string("\r\n\0\xff--B\n\n", 8)}},
+                  "pre\n--B" + kPart1 + "--B\nContent-Type: image/png\n\n" + std::string("\r\n\0\xff--B\n\n", 8) +
+                      "\n--B--\n"}),
+    [](const auto& info) {
+        std::string n;
+        for (char c : std::string(info.param.name)) n += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        return n;
+    });
+
+TEST(AttachmentMerge, BoundaryForms) {
+    const std::string date = "Date: Tue, 5 Jun 2007 10:04:09 +0200\n";
+    struct Case {
+        const char* contentType;
+        bool merged;
+    } cases[] = {
+        {"Content-Type: multipart/mixed; boundary=B\n", true},
+        {"Content-Type: multipart/mixed; boundary=\"B\"\n", true},
+        {"content-type: Multipart/Mixed;\n\tBoundary=\"B\"\n", true},
+        {"Content-Type: multipart/mixed; boundary=\"B\"\r\n", true},
+        // The quotes go only when they are the parameter's first and last bytes.
+        {"Content-Type: multipart/mixed; boundary=\"B\"; charset=\"x\"\n", false},
+        {"Content-Type: text/plain; boundary=B\n", false},
+        {"Content-Type: multipart/mixed\n", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.contentType);
+        const std::string body = MergedBody("7.partial.emlx", {{"7.2.emlxpart", "DATA"}}, date + c.contentType + "\n");
+        EXPECT_EQ(body, c.merged ? kWithData : kBody);
+    }
+}
+
+TEST(AttachmentMerge, GetAttachmentsForKeepsListOrder) {
+    TempDir dir;
+    const std::vector<std::filesystem::path> names = {dir / "7.2.emlxpart", dir / "8.1.emlxpart", dir / "7.1.emlxpart",
+                                                      dir / "70.1.emlxpart", dir / "7.3.emlxpart"};
+    auto list = Items(names);
+    OpenConvertThread t;
+    t.Constructor(Items({}), list, nullptr, nullptr, nullptr);
+    const auto found = t.GetAttachmentsFor(FolderItem::FromPath(dir / "7.partial.emlx"));
+    ASSERT_EQ(found->size(), 3u);
+    EXPECT_EQ((*found)[0], (*list)[0]);
+    EXPECT_EQ((*found)[1], (*list)[2]);
+    EXPECT_EQ((*found)[2], (*list)[4]);
+    EXPECT_TRUE(t.GetAttachmentsFor(FolderItem::FromPath(dir / "9.partial.emlx"))->empty());
+    EXPECT_NE(t.GetAttachmentsFor(FolderItem::FromPath(dir / "7.partial.emlx")), found);  // a new array each time
+}
+
+TEST(AttachmentMerge, REOLTrimDropsOnlyTrailingLF) {
+    OpenConvertThread t;
+    EXPECT_EQ(t.REOLTrim("\nx\n\n"), "\nx");
+    EXPECT_EQ(t.REOLTrim("x\r\n"), "x\r");
+    EXPECT_EQ(t.REOLTrim("\n\n\n"), "");
+    EXPECT_EQ(t.REOLTrim(""), "");
+}
+
+}  // namespace
