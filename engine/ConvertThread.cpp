@@ -28,9 +28,10 @@ String WithoutCR(const String& s) { return EndsWithCR(s) ? s.substr(0, s.size() 
 // mboxrd: a line that reads ">"* "From " gets one more ">", so no line of a
 // message can pass for the separator line of the next record.
 bool NeedsQuote(std::string_view text, size_t lineStart) {
+    if (lineStart >= text.size() || (text[lineStart] != 'F' && text[lineStart] != '>')) return false;
     size_t i = lineStart;
     while (i < text.size() && text[i] == '>') ++i;
-    return text.compare(i, 5, "From ") == 0;
+    return text.substr(i, 5) == std::string_view("From ", 5);
 }
 
 // Appends text, which begins at a line start, quoting the lines that need it.
@@ -137,7 +138,7 @@ void ConvertThread::EMLXtoMBOX(const FolderItemPtr& f) {
         bodyStart = lfcrlf + 3;
     }
     const std::string_view header(message.data(), headerEnd);
-    String body = message.substr(bodyStart);
+    std::string_view body(message.data() + bodyStart, message.size() - bodyStart);
 
     std::vector<String> lines = Split(header, "\n");
 
@@ -212,7 +213,11 @@ void ConvertThread::EMLXtoMBOX(const FolderItemPtr& f) {
     // After an early stop the rest of the header stays as it was.
     for (; i < lines.size(); ++i) out.push_back(std::move(lines[i]));
 
-    if (InStr(Deref(f).Name(), ".partial.emlx") > 0) body = MergeAttachments(f, body, boundary);
+    String merged;
+    if (InStr(Deref(f).Name(), ".partial.emlx") > 0) {
+        merged = MergeAttachments(f, String(body), boundary);
+        body = merged;
+    }
 
     // Every separator line carries a date, so readers that know a separator line
     // by its time of day keep the record apart from the one before.

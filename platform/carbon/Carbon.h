@@ -98,10 +98,11 @@ struct FSCatalogInfo {
     uint32_t nodeID;
     uint32_t permissions;  // st_mode bits
     uint32_t userAccess;   // 4 read, 2 write, 1 search/execute, for this process
+    uint32_t unused;
     uint64_t dataLogicalSize;
     uint8_t finderInfo[16];
     uint8_t extFinderInfo[16];
-    uint8_t reserved[84];
+    uint8_t reserved[80];
 };
 static_assert(sizeof(FSCatalogInfo) == kFSCatalogInfoSize);
 

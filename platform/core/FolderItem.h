@@ -31,6 +31,12 @@ public:
     // The folder that holds this item; nullptr at the root.
     std::shared_ptr<FolderItem> Parent() const;
 
+    // The Mac volume reference number (the device number narrowed to 16 bits) and
+    // the ID (inode) of the folder that holds this item. Giving out the ID notes
+    // the folder for the Carbon stand-in, which finds folders by ID.
+    int32_t MacVRefNum() const;
+    int32_t MacDirID() const;
+
     // Creates this item as a new folder; LastErrorCode tells the outcome (0 when it
     // worked). Anything of that name that exists already is an error and is left
     // untouched.

@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include <unordered_map>
+
 // Bytes travel through Latin-1: each byte becomes the character of the same code
 // and comes back unchanged, so any byte string can be searched.
 struct RegEx::Compiled {
@@ -19,9 +21,19 @@ RegEx::~RegEx() = default;
 
 std::shared_ptr<RegExMatch> RegEx::Search(const String& target) {
     if (!compiled_ || compiledPattern_ != SearchPattern) {
-        auto c = std::make_shared<Compiled>();
-        c->re.setPattern(QString::fromLatin1(SearchPattern.data(), static_cast<qsizetype>(SearchPattern.size())));
-        compiled_ = std::move(c);
+        // Compiling (with PCRE2's JIT) costs far more than a match, and callers make
+        // a new RegEx per message: keep compiled patterns per thread.
+        thread_local std::unordered_map<String, std::shared_ptr<Compiled>> cache;
+        auto& c = cache[SearchPattern];
+        if (!c) {
+            if (cache.size() > 64) {
+                cache.clear();
+                return Search(target);
+            }
+            c = std::make_shared<Compiled>();
+            c->re.setPattern(QString::fromLatin1(SearchPattern.data(), static_cast<qsizetype>(SearchPattern.size())));
+        }
+        compiled_ = c;
         compiledPattern_ = SearchPattern;
     }
     const QRegularExpression& re = compiled_->re;

@@ -52,23 +52,23 @@ BinaryStream::~BinaryStream() { Close(); }
 void BinaryStream::Close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    buf_.clear();
-    buf_.shrink_to_fit();
+    buf_.reset();
+    bufLen_ = 0;
     bufPos_ = 0;
     atEnd_ = true;
 }
 
 bool BinaryStream::fill() {
     if (fd_ < 0 || atEnd_) return false;
-    buf_.resize(kBufferSize);
+    if (!buf_) buf_.reset(new char[kBufferSize]);
     bufPos_ = 0;
-    ssize_t r = readRetry(fd_, buf_.data(), buf_.size());
+    ssize_t r = readRetry(fd_, buf_.get(), kBufferSize);
     if (r <= 0) {
-        buf_.clear();
+        bufLen_ = 0;
         atEnd_ = true;
         return false;
     }
-    buf_.resize(static_cast<size_t>(r));
+    bufLen_ = static_cast<size_t>(r);
     return true;
 }
 
@@ -78,9 +78,9 @@ String BinaryStream::Read(int64_t count) {
     uint64_t want = static_cast<uint64_t>(count);
 
     // What the buffer holds first.
-    size_t avail = buf_.size() - bufPos_;
+    size_t avail = bufLen_ - bufPos_;
     size_t take = static_cast<size_t>(std::min<uint64_t>(want, avail));
-    out.assign(buf_, bufPos_, take);
+    if (take) out.assign(buf_.get() + bufPos_, take);
     bufPos_ += take;
     want -= take;
     if (want == 0 || atEnd_) return out;
@@ -88,8 +88,8 @@ String BinaryStream::Read(int64_t count) {
     // A short rest goes through the buffer, so byte-wise reading stays cheap.
     if (want < kBufferSize) {
         while (want > 0 && fill()) {
-            size_t n = static_cast<size_t>(std::min<uint64_t>(want, buf_.size()));
-            out.append(buf_, 0, n);
+            size_t n = static_cast<size_t>(std::min<uint64_t>(want, bufLen_));
+            out.append(buf_.get(), n);
             bufPos_ = n;
             want -= n;
         }
@@ -126,7 +126,7 @@ String BinaryStream::Read(int64_t count) {
 
 bool BinaryStream::Eof() const {
     if (fd_ < 0) return true;
-    if (bufPos_ < buf_.size()) return false;
+    if (bufPos_ < bufLen_) return false;
     if (atEnd_) return true;
     // The buffer is drained: at the end when the file position has reached its size.
     struct stat st;

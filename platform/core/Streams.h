@@ -32,7 +32,9 @@ private:
     explicit BinaryStream(int fd);
     bool fill();  // refills the buffer; false at the end or on error
     int fd_ = -1;
-    std::string buf_;
+    // Left uninitialised: zero-filling it for every file costs more than the read.
+    std::unique_ptr<char[]> buf_;
+    size_t bufLen_ = 0;
     size_t bufPos_ = 0;
     bool atEnd_ = false;
 };

@@ -1,10 +1,12 @@
 #pragma once
 // Pictures and the Graphics that draws into them (or into a control while it
-// paints). Backed by QImage / QPainter.
+// paints). Backed by QImage (ARGB32) / QPainter.
 #include <cstdint>
 #include <memory>
 
 #include <QImage>
+
+#include "platform/gui/Property.h"
 
 class QPainter;
 class Picture;
@@ -22,45 +24,63 @@ public:
     int Width() const { return width_; }
     int Height() const { return height_; }
 
-    // The picture drawn scaled from the source rectangle into the destination
-    // rectangle. A size of -10000 stands for the picture's own size.
+    // The colour FillRect uses; black at first.
+    Color ForeColor() const { return foreColor_; }
+    void ForeColor(Color c) { foreColor_ = c; }
+
+    // The picture drawn scaled (smoothly) from the source rectangle into the
+    // destination rectangle. A size of -10000 stands for the picture's own size.
+    // A nil picture raises NilObjectException.
     void DrawPicture(const std::shared_ptr<Picture>& p, int x, int y, int destW = -10000,
                      int destH = -10000, int srcX = 0, int srcY = 0, int srcW = -10000,
                      int srcH = -10000);
-    void ClearRect(int x, int y, int w, int h);  // erases to the port's background
-    void FillRect(int x, int y, int w, int h);   // fills with the fore colour
+    // Erases to the port's background: white, unless SetThemeBackground changed it.
+    void ClearRect(int x, int y, int w, int h);
+    void FillRect(int x, int y, int w, int h);  // fills with the fore colour
 
     // The painter every drawing call goes through; also makes this the current
-    // drawing port of the platform stand-in.
+    // drawing port of the platform stand-in. Null once the picture is gone.
     QPainter* Painter();
 
 private:
+    friend class Picture;
+    void detach();  // the picture is going away
+
     Picture* picture_ = nullptr;
     QPainter* painter_ = nullptr;
     bool ownsPainter_ = false;
     int width_ = 0;
     int height_ = 0;
+    Color foreColor_ = kBlack;
 };
 
 class Picture : public std::enable_shared_from_this<Picture> {
 public:
+    // A picture of that size, white and opaque. Depth is what Depth reports; the
+    // pixels are always 32-bit ARGB.
     Picture(int width, int height, int depth);
     explicit Picture(QImage image);
+    ~Picture();
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
 
     int Width() const { return image_.width(); }
     int Height() const { return image_.height(); }
     int Depth() const { return depth_; }
 
-    // A new Graphics drawing into this picture (the same one until the picture
-    // changes size).
-    std::shared_ptr<Graphics> Graphics();
-    // The picture's mask, made (white, all opaque) when create is true and it has none.
+    // The Graphics drawing into this picture; the same one for the picture's life.
+    std::shared_ptr<::Graphics> Graphics();
+    // The picture's mask, a picture of the same size: black pixels leave the
+    // picture opaque, white ones make it transparent, greys partly. Made all black
+    // (the picture unchanged) when create is true and it has none.
     std::shared_ptr<Picture> Mask(bool create = true);
     bool HasMask() const { return static_cast<bool>(mask_); }
 
+    // The pixels (drawing through Graphics lands here at once). Read them freely;
+    // do not replace the image.
     QImage& Image() { return image_; }
     const QImage& Image() const { return image_; }
-    // The pixels with the mask applied (black mask pixels opaque, white transparent).
+    // The pixels with the mask applied.
     QImage Composited() const;
 
 private:
@@ -72,5 +92,6 @@ private:
 
 using PicturePtr = std::shared_ptr<Picture>;
 
-// The framework's NewPicture: nullptr when the picture cannot be made.
+// The framework's NewPicture: nullptr when the picture cannot be made (a size
+// below 1, a depth other than 1, 2, 4, 8, 16, 24 or 32, or too little memory).
 PicturePtr NewPicture(int width, int height, int depth);

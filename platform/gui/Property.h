@@ -48,6 +48,12 @@ struct Property {
 
 using PropertyList = std::vector<Property>;
 
+// Orders names ignoring ASCII letter case: the key order of maps by name.
+struct NameLess {
+    bool operator()(std::string_view a, std::string_view b) const;
+    using is_transparent = void;
+};
+
 // A property list names a property the object does not have, or gives a value of
 // the wrong type.
 class DesignError : public std::logic_error {

@@ -1,0 +1,313 @@
+// Icon references and the drawing port of the stand-in. An icon reference is a
+// handle into a table of theme icons; asking twice for the same icon gives the
+// same handle with one more reference, and the handle dies with its last
+// reference (handles are never reused, so a released one stays invalid).
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
+#include <QMimeDatabase>
+#include <QPainter>
+#include <QPalette>
+#include <QPixmap>
+#include <QThread>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/carbon/Carbon.h"
+
+namespace carbon {
+namespace {
+
+struct IconEntry {
+    QString name;
+    QIcon icon;
+    int references = 0;
+};
+
+// Main thread only, like every user of QIcon and QPixmap.
+struct IconTable {
+    std::map<IconRef, IconEntry> entries;
+    std::map<QString, IconRef> byName;
+    IconRef next = 1;
+};
+
+IconTable& Icons() {
+    static IconTable table;
+    return table;
+}
+
+QPainter* currentPort = nullptr;
+
+bool OnGuiThread() {
+    return qGuiApp && QThread::currentThread() == qGuiApp->thread();
+}
+
+// The first of the names the icon theme has.
+QString FirstThemeIcon(const std::vector<QString>& names) {
+    for (const QString& name : names)
+        if (!name.isEmpty() && QIcon::hasThemeIcon(name)) return name;
+    return {};
+}
+
+IconRef Acquire(const QString& name) {
+    IconTable& t = Icons();
+    auto found = t.byName.find(name);
+    if (found != t.byName.end()) {
+        ++t.entries[found->second].references;
+        return found->second;
+    }
+    while (t.next <= 0 || t.entries.count(t.next)) t.next = t.next <= 0 ? 1 : t.next + 1;
+    IconRef ref = t.next++;
+    t.entries[ref] = IconEntry{name, QIcon::fromTheme(name), 1};
+    t.byName[name] = ref;
+    return ref;
+}
+
+const IconEntry* Entry(IconRef ref) {
+    if (ref == 0) return nullptr;
+    auto it = Icons().entries.find(ref);
+    return it == Icons().entries.end() ? nullptr : &it->second;
+}
+
+std::vector<QString> NamesForType(OSType type) {
+    switch (type) {
+    case 0x54455854:  // 'TEXT'
+    case 0x75747874:  // 'utxt'
+        return {"text-x-generic"};
+    case 0x666F6C64:  // 'fold'
+    case 0x6F666C64:  // 'ofld'
+        return {"folder", "inode-directory"};
+    case 0x4150504C:  // 'APPL'
+        return {"application-x-executable"};
+    case 0x6864736B:  // 'hdsk'
+    case 0x6469736B:  // 'disk'
+        return {"drive-harddisk"};
+    case 0x7472736B:  // 'trsh'
+        return {"user-trash"};
+    case 0x50494354:  // 'PICT'
+    case 0x4A504547:  // 'JPEG'
+    case 0x504E4766:  // 'PNGf'
+    case 0x47494666:  // 'GIFf'
+    case 0x54494646:  // 'TIFF'
+        return {"image-x-generic"};
+    case 0x50444620:  // 'PDF '
+        return {"application-pdf", "x-office-document"};
+    case 0x4D6F6F56:  // 'MooV'
+        return {"video-x-generic"};
+    case 0x41494646:  // 'AIFF'
+    case 0x4D504733:  // 'MPG3'
+        return {"audio-x-generic"};
+    default:
+        return {"unknown", "application-x-generic", "text-x-generic"};
+    }
+}
+
+bool IsVolumeRoot(const QByteArray& path) {
+    if (path == "/") return true;
+    struct stat self {}, parent {};
+    QByteArray up = path + "/..";
+    return ::stat(path.constData(), &self) == 0 && ::stat(up.constData(), &parent) == 0 &&
+           self.st_dev != parent.st_dev;
+}
+
+QRect ReadRect(const void* rect) {
+    int16_t v[4];  // top, left, bottom, right; bottom and right lie outside
+    std::memcpy(v, rect, sizeof v);
+    return QRect(QPoint(v[1], v[0]), QPoint(v[3] - 1, v[2] - 1));
+}
+
+// Where the icon goes in rect: the largest square that fits, placed by align.
+QRect Placement(const QRect& rect, IconAlignmentType align) {
+    int edge = std::min(rect.width(), rect.height());
+    int x = rect.left() + (rect.width() - edge) / 2;
+    int y = rect.top() + (rect.height() - edge) / 2;
+    switch (align & 0x3) {
+    case 2: y = rect.top(); break;
+    case 3: y = rect.bottom() + 1 - edge; break;
+    default: break;
+    }
+    switch (align & 0xC) {
+    case 0x8: x = rect.left(); break;
+    case 0xC: x = rect.right() + 1 - edge; break;
+    default: break;
+    }
+    return QRect(x, y, edge, edge);
+}
+
+QIcon::Mode ModeFor(IconTransformType transform) {
+    if (transform & kTransformSelected) return QIcon::Selected;
+    switch (transform & 0xFF) {
+    case kTransformDisabled:
+    case kTransformOffline: return QIcon::Disabled;
+    default: return QIcon::Normal;
+    }
+}
+
+// The icon's pixels at exactly edge x edge (themes do not scale small icons up).
+QImage IconImage(const QIcon& icon, int edge, QIcon::Mode mode) {
+    QImage image = icon.pixmap(QSize(edge, edge), 1.0, mode).toImage();
+    if (image.isNull()) return image;
+    if (image.size() != QSize(edge, edge))
+        image = image.scaled(edge, edge, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+bool BrushColor(ThemeBrush brush, QColor& color) {
+    const QPalette palette = qGuiApp ? QGuiApplication::palette() : QPalette();
+    switch (brush) {
+    case -5:
+    case -3: color = palette.color(QPalette::Active, QPalette::Highlight); return true;
+    case -4: color = palette.color(QPalette::Inactive, QPalette::Highlight); return true;
+    case -2: color = Qt::white; return true;
+    case -1: color = Qt::black; return true;
+    case 1: case 3: case 5: case 7:
+        color = palette.color(QPalette::Active, QPalette::Window); return true;
+    case 2: case 4: case 6: case 8:
+        color = palette.color(QPalette::Inactive, QPalette::Window); return true;
+    case 9: color = palette.color(QPalette::Base).darker(105); return true;
+    case 10: case 11: case 16:
+        color = palette.color(QPalette::Base); return true;
+    case 12: color = palette.color(QPalette::Mid); return true;
+    case 13: color = palette.color(QPalette::Text); return true;
+    case 14: color = palette.color(QPalette::Highlight); return true;
+    case 15: color = Qt::white; return true;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+void EnsureIconTheme() {
+    static bool done = false;
+    if (done || !qGuiApp) return;
+    done = true;
+    auto haveTheme = [](const QString& name) {
+        for (const QString& dir : QIcon::themeSearchPaths())
+            if (QFileInfo::exists(dir + "/" + name + "/index.theme")) return true;
+        return false;
+    };
+    if (QIcon::themeName().isEmpty())
+        QIcon::setThemeName(haveTheme("Adwaita") ? "Adwaita" : "hicolor");
+    if (!QIcon::hasThemeIcon("text-x-generic") && haveTheme("Adwaita"))
+        QIcon::setFallbackThemeName("Adwaita");
+}
+
+OSErr GetIconRef(SInt16 /*vRefNum*/, OSType /*creator*/, OSType iconType, void* theIconRef) {
+    if (!theIconRef || !OnGuiThread()) return paramErr;
+    EnsureIconTheme();
+    QString name = FirstThemeIcon(NamesForType(iconType));
+    if (name.isEmpty()) return noSuchIconErr;
+    IconRef ref = Acquire(name);
+    std::memcpy(theIconRef, &ref, sizeof ref);
+    return noErr;
+}
+
+OSErr GetIconRefFromFileInfo(const void* inRef, UniCharCount inFileNameLength,
+                             const void* inFileName, FSCatalogInfoBitmap inWhichInfo,
+                             const void* inCatalogInfo, IconServicesUsageFlags /*inUsageFlags*/,
+                             IconRef* outIconRef, void* outLabel) {
+    if (!outIconRef || !OnGuiThread()) return paramErr;
+    if (inFileNameLength > 255 || (inFileNameLength > 0 && !inFileName)) return paramErr;
+    const std::string path = PathOfFSRef(inRef);
+    if (path.empty()) return paramErr;
+    EnsureIconTheme();
+
+    bool isFolder;
+    if ((inWhichInfo & kFSCatInfoNodeFlags) && inCatalogInfo) {
+        FSCatalogInfo info;
+        std::memcpy(&info, inCatalogInfo, sizeof info);
+        isFolder = info.nodeFlags & kFSNodeIsDirectoryMask;
+    } else {
+        struct stat st {};
+        isFolder = ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    }
+
+    const QByteArray nativePath(path.data(), static_cast<qsizetype>(path.size()));
+    std::vector<QString> names;
+    if (isFolder && IsVolumeRoot(nativePath)) {
+        names = {"drive-harddisk", "folder"};
+    } else if (isFolder) {
+        names = {"folder", "inode-directory"};
+    } else {
+        // By name, then by content; special files are told by their kind and never read.
+        static const QMimeDatabase mimes;
+        QMimeType mime = mimes.mimeTypeForFile(QFile::decodeName(nativePath));
+        names = {mime.iconName(), mime.genericIconName(), "text-x-generic", "unknown",
+                 "application-x-generic"};
+    }
+    QString name = FirstThemeIcon(names);
+    if (name.isEmpty()) return noSuchIconErr;
+    *outIconRef = Acquire(name);
+    if (outLabel) std::memset(outLabel, 0, 2);
+    return noErr;
+}
+
+Boolean IsValidIconRef(IconRef theIconRef) {
+    return OnGuiThread() && Entry(theIconRef) != nullptr;
+}
+
+OSErr ReleaseIconRef(IconRef theIconRef) {
+    if (!OnGuiThread() || !Entry(theIconRef)) return paramErr;
+    IconTable& t = Icons();
+    IconEntry& entry = t.entries[theIconRef];
+    if (--entry.references == 0) {
+        t.byName.erase(entry.name);
+        t.entries.erase(theIconRef);
+    }
+    return noErr;
+}
+
+OSErr PlotIconRef(const void* theRect, IconAlignmentType align, IconTransformType transform,
+                  IconServicesUsageFlags /*flags*/, IconRef theIconRef) {
+    if (!theRect || !OnGuiThread()) return paramErr;
+    const IconEntry* entry = Entry(theIconRef);
+    if (!entry) return paramErr;
+    QPainter* port = currentPort;
+    if (!port || !port->isActive()) return paramErr;
+    QRect place = Placement(ReadRect(theRect), align);
+    if (place.isEmpty()) return noErr;
+    QImage image = IconImage(entry->icon, place.width(), ModeFor(transform));
+    if (image.isNull()) return noSuchIconErr;
+    port->drawImage(place.topLeft(), image);
+    return noErr;
+}
+
+Boolean PtInIconRef(const void* testPt, const void* iconRect, IconAlignmentType align,
+                    IconServicesUsageFlags /*flags*/, IconRef theIconRef) {
+    if (!testPt || !iconRect || !OnGuiThread()) return false;
+    const IconEntry* entry = Entry(theIconRef);
+    if (!entry) return false;
+    int16_t point[2];  // v, h
+    std::memcpy(point, testPt, sizeof point);
+    QRect place = Placement(ReadRect(iconRect), align);
+    if (place.isEmpty() || !place.contains(point[1], point[0])) return false;
+    QImage image = IconImage(entry->icon, place.width(), QIcon::Normal);
+    if (image.isNull()) return false;
+    // A pixel counts when it is at least half opaque.
+    return qAlpha(image.pixel(point[1] - place.left(), point[0] - place.top())) >= 128;
+}
+
+OSStatus SetThemeBackground(ThemeBrush inBrush, SInt16 /*inDepth*/, Boolean /*inIsColorDevice*/) {
+    QPainter* port = currentPort;
+    if (!port || !port->isActive()) return paramErr;
+    QColor color;
+    if (!BrushColor(inBrush, color)) return paramErr;
+    port->setBackground(color);
+    return noErr;
+}
+
+void SetCurrentPort(QPainter* port) { currentPort = port; }
+QPainter* CurrentPort() { return currentPort; }
+void ForgetPort(QPainter* port) {
+    if (currentPort == port) currentPort = nullptr;
+}
+
+}  // namespace carbon

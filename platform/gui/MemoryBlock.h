@@ -1,0 +1,39 @@
+#pragma once
+// A block of raw bytes of fixed size, zeroed when made. Multi-byte values are read
+// and written in the processor's native byte order, as system calls expect them.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "platform/core/Text.h"
+
+class MemoryBlock {
+public:
+    // A negative size counts as 0.
+    explicit MemoryBlock(int64_t size);
+
+    int64_t Size() const { return size_; }
+    // The block's address, for handing it to a system call.
+    uint8_t* Ptr() { return data_.get(); }
+    const uint8_t* Ptr() const { return data_.get(); }
+
+    // Access outside the block raises std::out_of_range.
+    uint8_t Byte(int64_t offset) const;
+    void Byte(int64_t offset, uint8_t value);
+    int16_t Int16Value(int64_t offset) const;
+    void Int16Value(int64_t offset, int16_t value);
+    uint16_t UInt16Value(int64_t offset) const;
+    void UInt16Value(int64_t offset, uint16_t value);
+    int32_t Int32Value(int64_t offset) const;
+    void Int32Value(int64_t offset, int32_t value);
+    // length bytes from offset, and the bytes of value written at offset.
+    String StringValue(int64_t offset, int64_t length) const;
+    void StringValue(int64_t offset, const String& value);
+
+private:
+    void check(int64_t offset, int64_t length) const;
+    int64_t size_;
+    std::unique_ptr<uint8_t[]> data_;
+};
+
+using MemoryBlockPtr = std::shared_ptr<MemoryBlock>;

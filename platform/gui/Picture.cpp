@@ -1,0 +1,125 @@
+#include "platform/gui/Picture.h"
+
+#include <QColor>
+#include <QPainter>
+
+#include "platform/carbon/Carbon.h"
+#include "platform/core/Exceptions.h"
+
+// ---- Graphics ---------------------------------------------------------------
+
+Graphics::Graphics(Picture& target)
+    : picture_(&target), width_(target.Width()), height_(target.Height()) {}
+
+Graphics::Graphics(QPainter* painter, int width, int height)
+    : painter_(painter), width_(width), height_(height) {}
+
+Graphics::~Graphics() { detach(); }
+
+void Graphics::detach() {
+    if (painter_) carbon::ForgetPort(painter_);
+    if (ownsPainter_) {
+        painter_->end();
+        delete painter_;
+    }
+    painter_ = nullptr;
+    ownsPainter_ = false;
+    picture_ = nullptr;
+}
+
+QPainter* Graphics::Painter() {
+    if (!painter_ && picture_) {
+        painter_ = new QPainter(&picture_->Image());
+        ownsPainter_ = true;
+    }
+    if (painter_) carbon::SetCurrentPort(painter_);
+    return painter_;
+}
+
+void Graphics::DrawPicture(const std::shared_ptr<Picture>& p, int x, int y, int destW, int destH,
+                           int srcX, int srcY, int srcW, int srcH) {
+    const Picture& source = Deref(p);
+    QPainter* painter = Painter();
+    if (!painter) return;
+    if (destW == -10000) destW = source.Width();
+    if (destH == -10000) destH = source.Height();
+    if (srcW == -10000) srcW = source.Width();
+    if (srcH == -10000) srcH = source.Height();
+    if (destW <= 0 || destH <= 0 || srcW <= 0 || srcH <= 0) return;
+    // Composited() is a copy, so drawing a picture into itself reads the old pixels.
+    const QImage pixels = source.Composited();
+    painter->save();
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter->drawImage(QRect(x, y, destW, destH), pixels, QRect(srcX, srcY, srcW, srcH));
+    painter->restore();
+}
+
+void Graphics::ClearRect(int x, int y, int w, int h) {
+    QPainter* painter = Painter();
+    if (!painter || w <= 0 || h <= 0) return;
+    painter->save();
+    painter->setCompositionMode(QPainter::CompositionMode_Source);
+    painter->fillRect(QRect(x, y, w, h), painter->background());
+    painter->restore();
+}
+
+void Graphics::FillRect(int x, int y, int w, int h) {
+    QPainter* painter = Painter();
+    if (!painter || w <= 0 || h <= 0) return;
+    painter->fillRect(QRect(x, y, w, h), QColor(foreColor_.red, foreColor_.green, foreColor_.blue));
+}
+
+// ---- Picture ----------------------------------------------------------------
+
+Picture::Picture(int width, int height, int depth)
+    : image_(width, height, QImage::Format_ARGB32), depth_(depth) {
+    image_.fill(Qt::white);
+}
+
+Picture::Picture(QImage image) : image_(image.convertToFormat(QImage::Format_ARGB32)) {}
+
+Picture::~Picture() {
+    // Someone may still hold the Graphics; it must not draw into freed pixels.
+    if (graphics_) graphics_->detach();
+}
+
+std::shared_ptr<Graphics> Picture::Graphics() {
+    if (!graphics_) graphics_ = std::make_shared<::Graphics>(*this);
+    return graphics_;
+}
+
+std::shared_ptr<Picture> Picture::Mask(bool create) {
+    if (!mask_ && create) {
+        mask_ = std::make_shared<Picture>(Width(), Height(), 32);
+        mask_->image_.fill(Qt::black);
+    }
+    return mask_;
+}
+
+QImage Picture::Composited() const {
+    QImage out = image_.copy();
+    if (!mask_ || mask_->Width() != Width() || mask_->Height() != Height()) return out;
+    for (int y = 0; y < out.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+        auto* mask = reinterpret_cast<const QRgb*>(mask_->image_.constScanLine(y));
+        for (int x = 0; x < out.width(); ++x) {
+            int opacity = 255 - qGray(mask[x]);
+            row[x] = qRgba(qRed(row[x]), qGreen(row[x]), qBlue(row[x]),
+                           qAlpha(row[x]) * opacity / 255);
+        }
+    }
+    return out;
+}
+
+PicturePtr NewPicture(int width, int height, int depth) {
+    if (width < 1 || height < 1) return nullptr;
+    switch (depth) {
+    case 1: case 2: case 4: case 8: case 16: case 24: case 32: break;
+    default: return nullptr;
+    }
+    // Past 2^28 pixels (1 GiB) a picture is refused rather than risked.
+    if (static_cast<int64_t>(width) * height > (int64_t{1} << 28)) return nullptr;
+    auto picture = std::make_shared<Picture>(width, height, depth);
+    if (picture->Image().isNull()) return nullptr;
+    return picture;
+}
