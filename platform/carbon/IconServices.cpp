@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <cstring>
@@ -189,13 +190,23 @@ void EnsureIconTheme() {
     static bool done = false;
     if (done || !qGuiApp) return;
     done = true;
-    auto haveTheme = [](const QString& name) {
-        for (const QString& dir : QIcon::themeSearchPaths())
+    // Offscreen Qt looks for themes in its resources only: add the system's folders.
+    QStringList paths = QIcon::themeSearchPaths();
+    QStringList system = QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, "icons",
+                                                   QStandardPaths::LocateDirectory);
+    system.prepend(QDir::homePath() + "/.icons");
+    for (const QString& dir : system)
+        if (!paths.contains(dir) && QFileInfo(dir).isDir()) paths.append(dir);
+    QIcon::setThemeSearchPaths(paths);
+
+    auto haveTheme = [&paths](const QString& name) {
+        for (const QString& dir : paths)
             if (QFileInfo::exists(dir + "/" + name + "/index.theme")) return true;
         return false;
     };
     if (QIcon::themeName().isEmpty())
         QIcon::setThemeName(haveTheme("Adwaita") ? "Adwaita" : "hicolor");
+    if (QIcon::fallbackThemeName().isEmpty()) QIcon::setFallbackThemeName("hicolor");
     if (!QIcon::hasThemeIcon("text-x-generic") && haveTheme("Adwaita"))
         QIcon::setFallbackThemeName("Adwaita");
 }

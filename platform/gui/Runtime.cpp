@@ -1,0 +1,182 @@
+#include "platform/gui/Runtime.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QStyleFactory>
+#include <QThread>
+#include <QWidget>
+#include <atomic>
+#include <cstdio>
+#include <cxxabi.h>
+#include <memory>
+#include <string>
+#include <typeinfo>
+
+#include "platform/core/Thread.h"
+#include "platform/gui/Application.h"
+#include "platform/gui/QtSupport.h"
+#include "platform/gui/Window.h"
+
+namespace {
+
+// Qt must never unwind an exception through its own frames: whatever a Qt event
+// handler lets escape ends here.
+class FrameworkApplication : public QApplication {
+public:
+    FrameworkApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+    bool notify(QObject* receiver, QEvent* event) override {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (...) {
+            _UnhandledException(std::current_exception());
+            return true;
+        }
+    }
+};
+
+struct State {
+    std::atomic<bool> quitRequested{false};
+    std::atomic<int> exitStatus{0};
+    bool reporting = false;
+    std::unique_ptr<QApplication> ownedApp;
+};
+
+State& state() {
+    static State* s = new State;  // used until the very end of the process
+    return *s;
+}
+
+// The program is started without a command line of its own; Qt gets only a
+// program name, so nothing on the command line changes what the program does.
+int qtArgc = 1;
+char qtProgramName[] = "Ornitrel";
+char* qtArgv[] = {qtProgramName, nullptr};
+
+std::string demangle(const char* name) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> out(abi::__cxa_demangle(name, nullptr, nullptr, &status), std::free);
+    return status == 0 && out ? std::string(out.get()) : std::string(name);
+}
+
+// "NilObjectException", or the class and its message when they differ.
+std::string describe(std::exception_ptr e) {
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::exception& ex) {
+        std::string cls = demangle(typeid(ex).name());
+        std::string what = ex.what();
+        if (what.empty() || what == cls) return cls;
+        return cls + " (" + what + ")";
+    } catch (...) {
+        std::type_info* t = abi::__cxa_current_exception_type();
+        return t ? demangle(t->name()) : std::string("unknown exception");
+    }
+}
+
+}  // namespace
+
+void RuntimeInit() {
+    state().quitRequested = false;
+    state().exitStatus = 0;
+    if (!QCoreApplication::instance()) {
+        state().ownedApp = std::make_unique<FrameworkApplication>(qtArgc, qtArgv);
+        // The designs are drawn in fixed pixel sizes; a compact style keeps their
+        // texts inside their controls on every desktop.
+        if (QStyle* fusion = QStyleFactory::create("Fusion")) QApplication::setStyle(fusion);
+    }
+    // Closing the last window quits through Quit, which also stops the threads.
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        app->setQuitOnLastWindowClosed(false);
+}
+
+void _RunFrameworkInitialization(const std::function<void()>& startup) {
+    if (startup) startup();
+}
+
+void _RuntimeRun() {
+    if (!state().quitRequested && QCoreApplication::instance()) QCoreApplication::exec();
+    // A conversion still running stops at its next yield; its records stay whole.
+    Thread::StopAllAndJoin();
+}
+
+int RuntimeExit() {
+    Thread::StopAllAndJoin();
+    _CloseAllWindows();
+    _RuntimeReleaseAppObject();
+    if (QCoreApplication::instance()) {
+        // Work queued by threads now stopped runs out against closed windows,
+        // which it can no longer change; then the closed windows' widgets go.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    state().ownedApp.reset();
+    return state().exitStatus;
+}
+
+void Quit(int exitStatus) {
+    if (exitStatus != 0) state().exitStatus = exitStatus;
+    state().quitRequested = true;
+    if (QCoreApplication::instance()) {
+        if (OnMainThread()) QCoreApplication::exit(state().exitStatus);
+        else RunOnMainThread([] { QCoreApplication::exit(state().exitStatus); });
+    }
+}
+
+bool QuitRequested() { return state().quitRequested; }
+
+void _UnhandledException(std::exception_ptr e) {
+    const std::string what = describe(e);
+    std::fprintf(stderr, "Ornitrel: unhandled exception %s; the application shuts down.\n", what.c_str());
+    std::fflush(stderr);
+    if (!OnMainThread()) {
+        RunOnMainThread([what] {
+            QMessageBox::critical(nullptr, QStringLiteral("Ornitrel"),
+                                  QStringLiteral("An exception of class %1 was not handled. The application must shut down.")
+                                      .arg(QString::fromStdString(what)));
+        });
+        Quit(1);
+        return;
+    }
+    // A second exception while the first is being reported only adds its line.
+    if (!state().reporting && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        state().reporting = true;
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Ornitrel"),
+                        QStringLiteral("An exception of class %1 was not handled. The application must shut down.")
+                            .arg(QString::fromStdString(what)),
+                        QMessageBox::Ok);
+        box.setObjectName(QStringLiteral("UnhandledExceptionAlert"));
+        box.exec();
+        state().reporting = false;
+    }
+    Quit(1);
+}
+
+void CallGuarded(const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (...) {
+        _UnhandledException(std::current_exception());
+    }
+}
+
+bool OnMainThread() {
+    QCoreApplication* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
+void RunOnMainThread(std::function<void()> fn) {
+    if (!fn) return;
+    if (OnMainThread()) {
+        fn();
+        return;
+    }
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    QMetaObject::invokeMethod(app, [fn = std::move(fn)] { CallGuarded(fn); }, Qt::QueuedConnection);
+}
+
+void _RuntimeResetForTesting() {
+    state().quitRequested = false;
+    state().exitStatus = 0;
+}

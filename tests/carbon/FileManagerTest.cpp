@@ -1,0 +1,214 @@
+// File references of the Carbon stand-in: folders by ID, names in UTF-16,
+// catalogue information, volumes, and the icons of real files.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/carbon/Carbon.h"
+#include "platform/core/FolderItem.h"
+#include "support/TestSupport.h"
+
+using namespace carbon;
+using testsupport::TempDir;
+using testsupport::WriteFile;
+
+namespace {
+
+struct Ref {
+    uint8_t bytes[kFSRefSize] = {};
+};
+
+// The FSRef of the folder holding item, as the icon object gets it.
+OSErr FolderRefOf(const FolderItem& item, Ref& out) {
+    uint8_t spec[kFSSpecSize];
+    uint8_t emptyName[1] = {0};
+    OSErr err = FSMakeFSSpec(static_cast<int16_t>(item.MacVRefNum()), item.MacDirID(), emptyName, spec);
+    if (err != noErr) return err;
+    return FSpMakeFSRef(spec, out.bytes);
+}
+
+OSErr ChildRef(const Ref& folder, const std::u16string& name, Ref& out) {
+    return FSMakeFSRefUnicode(folder.bytes, static_cast<UniCharCount>(name.size()), name.data(), 0,
+                              out.bytes);
+}
+
+}  // namespace
+
+TEST(Names, RoundTripEveryByteString) {
+    struct Case {
+        std::string bytes;
+        size_t units;
+    } cases[] = {
+        {"plain.emlx", 10},
+        {"M\xC3\xBCller.emlx", 11},              // ü is one unit
+        {"\xF0\x9F\x98\x80.emlx", 7},            // beyond U+FFFF: a surrogate pair
+        {"caf\xE9.emlx", 9},                     // Latin-1, not UTF-8: one unit per byte
+        {"\xC0\x80", 2},                         // overlong NUL is not decoded
+        {"\xED\xA0\x80", 3},                     // an encoded surrogate is not decoded
+        {"\xED\xB2\x80", 3},                     // not even one that looks like an escape
+        {"abc\xE2\x82", 5},                      // cut short
+        {"\xF4\x90\x80\x80", 4},                 // past U+10FFFF
+    };
+    for (const Case& c : cases) {
+        std::u16string units = NameToUTF16(c.bytes);
+        EXPECT_EQ(units.size(), c.units) << c.bytes;
+        std::string back;
+        ASSERT_TRUE(NameFromUTF16(units, back)) << c.bytes;
+        EXPECT_EQ(back, c.bytes);
+    }
+}
+
+TEST(Names, MalformedUTF16IsRefused) {
+    std::string out;
+    for (std::u16string bad : {std::u16string(u"a\xD800"), std::u16string(1, char16_t(0xD800)) + u"b",
+                               std::u16string(1, char16_t(0xDC00)), std::u16string(1, char16_t(0xDFFF))})
+        EXPECT_FALSE(NameFromUTF16(bad, out));
+}
+
+TEST(FileRefs, FolderByIDThenItemByName) {
+    TempDir dir;
+    const std::string name = "Gr\xC3\xBC\xC3\x9F\x65 \xF0\x9F\x93\xA7.emlx";  // non-ASCII and beyond U+FFFF
+    WriteFile(dir / name, "3\nabc");
+    auto item = FolderItem::FromPath(dir / name);
+
+    Ref folder, file;
+    ASSERT_EQ(FolderRefOf(*item, folder), noErr);
+    EXPECT_EQ(std::filesystem::path(PathOfFSRef(folder.bytes)), dir.path());
+    ASSERT_EQ(ChildRef(folder, NameToUTF16(name), file), noErr);
+    EXPECT_EQ(PathOfFSRef(file.bytes), (dir / name).string());
+
+    uint8_t catalog[kFSCatalogInfoSize];
+    uint8_t hfsName[kHFSUniStr255Size];
+    ASSERT_EQ(FSGetCatalogInfo(file.bytes, 0x0008181E, catalog, hfsName, nullptr, nullptr), noErr);
+    uint16_t length;
+    std::memcpy(&length, hfsName, 2);
+    std::u16string units = NameToUTF16(name);
+    ASSERT_EQ(length, units.size());
+    EXPECT_EQ(std::memcmp(hfsName + 2, units.data(), length * 2), 0);
+    FSCatalogInfo info;
+    std::memcpy(&info, catalog, sizeof info);
+    EXPECT_EQ(info.nodeFlags & kFSNodeIsDirectoryMask, 0);
+
+    ASSERT_EQ(FSGetCatalogInfo(folder.bytes, kFSCatInfoNodeFlags, catalog, nullptr, nullptr, nullptr), noErr);
+    std::memcpy(&info, catalog, sizeof info);
+    EXPECT_NE(info.nodeFlags & kFSNodeIsDirectoryMask, 0);
+}
+
+TEST(FileRefs, BadNamesAndMissingItems) {
+    TempDir dir;
+    WriteFile(dir / "a.emlx", "x");
+    std::filesystem::create_directory(dir / "sub");
+    auto item = FolderItem::FromPath(dir / "a.emlx");
+    Ref folder, out;
+    ASSERT_EQ(FolderRefOf(*item, folder), noErr);
+
+    struct Case {
+        std::u16string name;
+        OSErr expected;
+    } cases[] = {
+        {u"missing.emlx", fnfErr},
+        {u"", bdNamErr},
+        {u"..", bdNamErr},
+        {u".", bdNamErr},
+        {u"sub/../a.emlx", bdNamErr},
+        {std::u16string(1, char16_t(0xD800)), bdNamErr},
+        {u"sub", noErr},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ChildRef(folder, c.name, out), c.expected) << std::string(c.name.begin(), c.name.end());
+
+    Ref zero;
+    EXPECT_EQ(ChildRef(zero, u"a.emlx", out), paramErr) << "not a reference of ours";
+    uint8_t catalog[kFSCatalogInfoSize];
+    EXPECT_EQ(FSGetCatalogInfo(zero.bytes, 0, catalog, nullptr, nullptr, nullptr), paramErr);
+}
+
+TEST(FileRefs, FolderIDNeverHandedOutIsNotFound) {
+    TempDir dir;
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.path().c_str(), &st), 0);
+    uint8_t spec[kFSSpecSize];
+    uint8_t emptyName[1] = {0};
+    // The folder exists, but no file item has given out its ID.
+    EXPECT_EQ(FSMakeFSSpec(static_cast<int16_t>(st.st_dev), static_cast<int32_t>(st.st_ino) ^ 0x55AA,
+                           emptyName, spec),
+              dirNFErr);
+}
+
+TEST(FileRefs, AReplacedFileIsNoLongerTheOneReferred) {
+    TempDir dir;
+    WriteFile(dir / "m.emlx", "1");
+    auto item = FolderItem::FromPath(dir / "m.emlx");
+    Ref folder, file;
+    ASSERT_EQ(FolderRefOf(*item, folder), noErr);
+    ASSERT_EQ(ChildRef(folder, u"m.emlx", file), noErr);
+    WriteFile(dir / "other", "2");
+    std::filesystem::rename(dir / "other", dir / "m.emlx");
+    uint8_t catalog[kFSCatalogInfoSize];
+    EXPECT_EQ(FSGetCatalogInfo(file.bytes, 0, catalog, nullptr, nullptr, nullptr), fnfErr);
+}
+
+TEST(Volumes, RootFolderOfTheRootVolume) {
+    auto root = FolderItem::FromPath("/");
+    Ref ref;
+    FSVolumeRefNum actual = 0;
+    ASSERT_EQ(FSGetVolumeInfo(static_cast<int16_t>(root->MacVRefNum()), 0, &actual, kFSVolInfoNone,
+                              nullptr, nullptr, ref.bytes),
+              noErr);
+    EXPECT_EQ(actual, static_cast<int16_t>(root->MacVRefNum()));
+    EXPECT_EQ(PathOfFSRef(ref.bytes), "/");
+
+    IconRef icon = 0;
+    EXPECT_EQ(GetIconRefFromFileInfo(ref.bytes, 0, nullptr, 0, nullptr, 0, &icon, nullptr), noErr);
+    EXPECT_TRUE(IsValidIconRef(icon));
+    ReleaseIconRef(icon);
+}
+
+TEST(FileIcons, FoldersAndFilesGetTheirKindsIcon) {
+    TempDir dir;
+    WriteFile(dir / "note.txt", "plain text\n");
+    std::filesystem::create_directory(dir / "box");
+    auto text = FolderItem::FromPath(dir / "note.txt");
+    Ref folder, file, sub;
+    ASSERT_EQ(FolderRefOf(*text, folder), noErr);
+    ASSERT_EQ(ChildRef(folder, u"note.txt", file), noErr);
+    ASSERT_EQ(ChildRef(folder, u"box", sub), noErr);
+
+    auto iconOf = [](const Ref& r) {
+        uint8_t catalog[kFSCatalogInfoSize];
+        FSGetCatalogInfo(r.bytes, 0x0008181E, catalog, nullptr, nullptr, nullptr);
+        IconRef icon = 0;
+        int16_t label = -1;
+        EXPECT_EQ(GetIconRefFromFileInfo(r.bytes, 0, nullptr, 0x0008181E, catalog, 0, &icon, &label), noErr);
+        EXPECT_EQ(label, 0);
+        return icon;
+    };
+    IconRef textType = 0, folderType = 0;
+    GetIconRef(kOnSystemDisk, kSystemIconsCreator, 0x54455854, &textType);
+    GetIconRef(kOnSystemDisk, kSystemIconsCreator, 0x666F6C64, &folderType);
+    IconRef textFile = iconOf(file), folderFile = iconOf(sub);
+    // The same theme icon is the same reference.
+    EXPECT_EQ(textFile, textType);
+    EXPECT_EQ(folderFile, folderType);
+    EXPECT_NE(textFile, folderFile);
+    for (IconRef r : {textType, folderType, textFile, folderFile}) ReleaseIconRef(r);
+}
+
+TEST(FileIcons, SpecialFilesAreNotRead) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "pipe.emlx").c_str(), 0600), 0);
+    auto item = FolderItem::FromPath(dir / "pipe.emlx");
+    Ref folder, fifo;
+    ASSERT_EQ(FolderRefOf(*item, folder), noErr);
+    ASSERT_EQ(ChildRef(folder, u"pipe.emlx", fifo), noErr);
+    // Reading a FIFO with no writer would block for ever.
+    IconRef icon = 0;
+    EXPECT_EQ(GetIconRefFromFileInfo(fifo.bytes, 0, nullptr, 0, nullptr, 0, &icon, nullptr), noErr);
+    ReleaseIconRef(icon);
+}
