@@ -35,15 +35,19 @@ bool NeedsQuote(std::string_view text, size_t lineStart) {
 }
 
 // Appends text, which begins at a line start, quoting the lines that need it.
+// Looks only at the places where "From " occurs, so a body is copied in a few
+// large pieces.
 void AppendQuoted(String& out, std::string_view text) {
-    size_t start = 0;
-    while (start < text.size()) {
-        const void* nl = std::memchr(text.data() + start, LF, text.size() - start);
-        size_t end = nl ? static_cast<size_t>(static_cast<const char*>(nl) - text.data()) + 1 : text.size();
-        if (NeedsQuote(text, start)) out += '>';
-        out.append(text.data() + start, end - start);
-        start = end;
+    size_t copied = 0;
+    for (size_t at = text.find("From "); at != std::string_view::npos; at = text.find("From ", at + 1)) {
+        size_t lineStart = at;
+        while (lineStart > 0 && text[lineStart - 1] == '>') --lineStart;
+        if (lineStart != 0 && text[lineStart - 1] != LF) continue;
+        out.append(text.data() + copied, lineStart - copied);
+        out += '>';
+        copied = lineStart;
     }
+    out.append(text.data() + copied, text.size() - copied);
 }
 
 const char* const kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
@@ -128,7 +132,7 @@ void ConvertThread::EMLXtoMBOX(const FolderItemPtr& f) {
 
     // The header ends at its first empty line; for CR LF mail that is LF CR LF.
     const size_t lflf = message.find("\n\n");
-    const size_t lfcrlf = message.find("\n\r\n");
+    const size_t lfcrlf = std::string_view(message.data(), std::min(message.size(), lflf == String::npos ? lflf : lflf + 2)).find("\n\r\n");
     size_t headerEnd = message.size(), bodyStart = message.size();
     if (lflf != String::npos && (lfcrlf == String::npos || lflf <= lfcrlf)) {
         headerEnd = lflf;

@@ -40,8 +40,7 @@ std::shared_ptr<BinaryStream> BinaryStream::OpenForReading(const std::string& pa
         errno = e;
         return nullptr;
     }
-    int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    // O_NONBLOCK is left on: it changes nothing for a regular file.
     return std::shared_ptr<BinaryStream>(new BinaryStream(fd));
 }
 
