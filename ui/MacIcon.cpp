@@ -54,8 +54,8 @@ void MacIcon::Alignment(int32_t value) {
 
 bool MacIcon::ContainsPoint(int32_t iconLeft, int32_t iconTop, int32_t x, int32_t y) {
     auto point = NewBlock(carbon::kPointSize);
-    point->Int16Value(0, static_cast<int16_t>(y));
-    point->Int16Value(2, static_cast<int16_t>(x));
+    point->SetInt16Value(0, static_cast<int16_t>(y));
+    point->SetInt16Value(2, static_cast<int16_t>(x));
     auto rect = GetRect(iconTop, iconLeft, static_cast<int32_t>(int64_t{iconTop} + pSize - 1),
                         static_cast<int32_t>(int64_t{iconLeft} + pSize - 1));
     if (!IsValidIconRef(iconRef)) return false;
@@ -105,10 +105,10 @@ bool MacIcon::ContainsPoint(int32_t x, int32_t y) { return ContainsPoint(0, 0, x
 
 MemoryBlockPtr MacIcon::GetRect(int32_t top, int32_t left, int32_t bottom, int32_t right) {
     auto rect = NewBlock(carbon::kRectSize);
-    rect->Int16Value(0, static_cast<int16_t>(top));
-    rect->Int16Value(2, static_cast<int16_t>(left));
-    rect->Int16Value(4, static_cast<int16_t>(bottom));
-    rect->Int16Value(6, static_cast<int16_t>(right));
+    rect->SetInt16Value(0, static_cast<int16_t>(top));
+    rect->SetInt16Value(2, static_cast<int16_t>(left));
+    rect->SetInt16Value(4, static_cast<int16_t>(bottom));
+    rect->SetInt16Value(6, static_cast<int16_t>(right));
     return rect;
 }
 
@@ -159,7 +159,7 @@ MemoryBlockPtr MacIcon::GetFSRef(const FolderItemPtr& item) {
             return nullptr;
         return root;
     }
-    // An empty name makes the spec name the folder that holds the item.
+    // An empty name makes the FSSpec name the folder that holds the item.
     auto folderSpec = NewBlock(carbon::kFSSpecSize);
     String emptyName = StringToPString("");
     if (carbon::FSMakeFSSpec(static_cast<int16_t>(file.MacVRefNum()), file.MacDirID(),
@@ -170,7 +170,7 @@ MemoryBlockPtr MacIcon::GetFSRef(const FolderItemPtr& item) {
 
     String utf16 = ConvertToUTF16(file.Name());
     auto nameBlock = NewBlock(static_cast<int64_t>(utf16.size()));
-    nameBlock->StringValue(0, utf16);
+    nameBlock->SetStringValue(0, utf16);
     auto itemRef = NewBlock(carbon::kFSRefSize);
     // The length in UTF-16 code units, as the File Manager counts: a character
     // beyond U+FFFF is two of them.

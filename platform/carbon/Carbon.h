@@ -135,7 +135,7 @@ Boolean PtInIconRef(const void* testPt, const void* iconRect, IconAlignmentType 
 OSErr FSGetVolumeInfo(FSVolumeRefNum volume, ItemCount volumeIndex,
                       FSVolumeRefNum* actualVolume, FSVolumeInfoBitmap whichInfo, void* info,
                       void* volumeName, void* rootDirectory);
-// fileName is a length-prefixed string; empty, the spec names the folder dirID
+// fileName is a length-prefixed string; empty, the FSSpec names the folder dirID
 // itself. The folder must be one whose ID a FolderItem has handed out.
 OSErr FSMakeFSSpec(SInt16 vRefNum, SInt32 dirID, const void* fileName, void* spec);
 OSErr FSpMakeFSRef(const void* source, void* newRef);

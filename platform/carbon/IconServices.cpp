@@ -204,11 +204,13 @@ void EnsureIconTheme() {
             if (QFileInfo::exists(dir + "/" + name + "/index.theme")) return true;
         return false;
     };
-    if (QIcon::themeName().isEmpty())
-        QIcon::setThemeName(haveTheme("Adwaita") ? "Adwaita" : "hicolor");
-    if (QIcon::fallbackThemeName().isEmpty()) QIcon::setFallbackThemeName("hicolor");
-    if (!QIcon::hasThemeIcon("text-x-generic") && haveTheme("Adwaita"))
-        QIcon::setFallbackThemeName("Adwaita");
+    // hicolor alone has next to no icons of file kinds. Decided before any lookup:
+    // Qt remembers icons it did not find.
+    const bool adwaita = haveTheme("Adwaita");
+    const QString theme = QIcon::themeName();
+    if (theme.isEmpty() || theme == "hicolor") QIcon::setThemeName(adwaita ? "Adwaita" : "hicolor");
+    if (adwaita) QIcon::setFallbackThemeName("Adwaita");
+    else if (QIcon::fallbackThemeName().isEmpty()) QIcon::setFallbackThemeName("hicolor");
 }
 
 OSErr GetIconRef(SInt16 /*vRefNum*/, OSType /*creator*/, OSType iconType, void* theIconRef) {

@@ -18,6 +18,7 @@
 #include "platform/gui/Runtime.h"
 
 class QFont;
+class QObject;
 class QWidget;
 class Window;
 
@@ -117,10 +118,15 @@ protected:
 
     // Sets one design property; false when the class has no such property.
     virtual bool SetProperty(const Property& p);
+    // Keeps a design value the control does not act on (see DesignValue).
+    void KeepDesignValue(const Property& p);
     // Hands font, colour and alignment to the widget.
     virtual void ApplyTextStyle();
     // The font of the control's text as its style properties give it.
     QFont BaseFont() const;
+    // The context object for the widget's signal connections (they end with the
+    // control).
+    QObject* Receiver() const;
 
     // Off the main thread: queues f (keeping the control alive) and returns true.
     template <class F>

@@ -17,7 +17,7 @@ uint8_t MemoryBlock::Byte(int64_t offset) const {
     return data_[offset];
 }
 
-void MemoryBlock::Byte(int64_t offset, uint8_t value) {
+void MemoryBlock::SetByte(int64_t offset, uint8_t value) {
     check(offset, 1);
     data_[offset] = value;
 }
@@ -36,7 +36,7 @@ int16_t MemoryBlock::Int16Value(int64_t offset) const {
     return load<int16_t>(data_.get() + offset);
 }
 
-void MemoryBlock::Int16Value(int64_t offset, int16_t value) {
+void MemoryBlock::SetInt16Value(int64_t offset, int16_t value) {
     check(offset, 2);
     std::memcpy(data_.get() + offset, &value, 2);
 }
@@ -46,7 +46,7 @@ uint16_t MemoryBlock::UInt16Value(int64_t offset) const {
     return load<uint16_t>(data_.get() + offset);
 }
 
-void MemoryBlock::UInt16Value(int64_t offset, uint16_t value) {
+void MemoryBlock::SetUInt16Value(int64_t offset, uint16_t value) {
     check(offset, 2);
     std::memcpy(data_.get() + offset, &value, 2);
 }
@@ -56,7 +56,7 @@ int32_t MemoryBlock::Int32Value(int64_t offset) const {
     return load<int32_t>(data_.get() + offset);
 }
 
-void MemoryBlock::Int32Value(int64_t offset, int32_t value) {
+void MemoryBlock::SetInt32Value(int64_t offset, int32_t value) {
     check(offset, 4);
     std::memcpy(data_.get() + offset, &value, 4);
 }
@@ -66,7 +66,7 @@ String MemoryBlock::StringValue(int64_t offset, int64_t length) const {
     return String(reinterpret_cast<const char*>(data_.get() + offset), static_cast<size_t>(length));
 }
 
-void MemoryBlock::StringValue(int64_t offset, const String& value) {
+void MemoryBlock::SetStringValue(int64_t offset, const String& value) {
     check(offset, static_cast<int64_t>(value.size()));
     std::memcpy(data_.get() + offset, value.data(), value.size());
 }

@@ -19,16 +19,16 @@ public:
 
     // Access outside the block raises std::out_of_range.
     uint8_t Byte(int64_t offset) const;
-    void Byte(int64_t offset, uint8_t value);
+    void SetByte(int64_t offset, uint8_t value);
     int16_t Int16Value(int64_t offset) const;
-    void Int16Value(int64_t offset, int16_t value);
+    void SetInt16Value(int64_t offset, int16_t value);
     uint16_t UInt16Value(int64_t offset) const;
-    void UInt16Value(int64_t offset, uint16_t value);
+    void SetUInt16Value(int64_t offset, uint16_t value);
     int32_t Int32Value(int64_t offset) const;
-    void Int32Value(int64_t offset, int32_t value);
+    void SetInt32Value(int64_t offset, int32_t value);
     // length bytes from offset, and the bytes of value written at offset.
     String StringValue(int64_t offset, int64_t length) const;
-    void StringValue(int64_t offset, const String& value);
+    void SetStringValue(int64_t offset, const String& value);
 
 private:
     void check(int64_t offset, int64_t length) const;

@@ -38,6 +38,7 @@ public:
 struct State {
     std::atomic<bool> quitRequested{false};
     std::atomic<int> exitStatus{0};
+    std::atomic<bool> looping{false};  // the event loop of _RuntimeRun runs
     bool reporting = false;
     std::unique_ptr<QApplication> ownedApp;
 };
@@ -90,12 +91,18 @@ void RuntimeInit() {
         app->setQuitOnLastWindowClosed(false);
 }
 
+void _RuntimeInitExternalClasses() {}
+
 void _RunFrameworkInitialization(const std::function<void()>& startup) {
     if (startup) startup();
 }
 
 void _RuntimeRun() {
-    if (!state().quitRequested && QCoreApplication::instance()) QCoreApplication::exec();
+    if (!state().quitRequested && QCoreApplication::instance()) {
+        state().looping = true;
+        QCoreApplication::exec();
+        state().looping = false;
+    }
     // A conversion still running stops at its next yield; its records stay whole.
     Thread::StopAllAndJoin();
 }
@@ -117,10 +124,11 @@ int RuntimeExit() {
 void Quit(int exitStatus) {
     if (exitStatus != 0) state().exitStatus = exitStatus;
     state().quitRequested = true;
-    if (QCoreApplication::instance()) {
-        if (OnMainThread()) QCoreApplication::exit(state().exitStatus);
-        else RunOnMainThread([] { QCoreApplication::exit(state().exitStatus); });
-    }
+    // Only a running loop is told to end: Qt's exit outside of one would make
+    // every later modal loop (an alert, say) return at once.
+    RunOnMainThread([] {
+        if (state().looping) QCoreApplication::exit(state().exitStatus);
+    });
 }
 
 bool QuitRequested() { return state().quitRequested; }

@@ -10,6 +10,10 @@
 // program takes none.
 void RuntimeInit();
 
+// Initialises the framework's external classes. Ours are plain C++ classes, so
+// there is nothing to do; the step is kept so that start-up reads in its order.
+void _RuntimeInitExternalClasses();
+
 // Runs the start-up routine once, inside the framework's initialisation.
 void _RunFrameworkInitialization(const std::function<void()>& startup);
 

@@ -27,7 +27,10 @@ class QWidget;
 class QShortcut;
 class RectControl;
 namespace gui_detail {
-class FrameWidget;
+class WindowFrame;
+}
+namespace carbon {
+class WindowFrameButtons;
 }
 
 class Window : public std::enable_shared_from_this<Window> {
@@ -66,6 +69,12 @@ public:
     bool CloseButton() const { return closeButton_; }
     bool MinimizeButton() const { return minimizeButton_; }
     bool MaximizeButton() const { return maximizeButton_; }
+    // A shown window gets its new frame buttons at once (WindowAttributes.cpp).
+    void SetCloseButton(bool on);
+    void SetMinimizeButton(bool on);
+    void SetMaximizeButton(bool on);
+    // The window reference the Carbon stand-in takes; valid while the window lives.
+    carbon::WindowFrameButtons* Operator_Convert();
     bool MenuBarVisible() const { return menuBarVisible_; }
     bool FullScreen() const { return fullScreen_; }
     bool HasBackColor() const { return hasBackColor_; }
@@ -135,9 +144,10 @@ protected:
     }
 
 private:
-    friend class gui_detail::FrameWidget;
+    friend class gui_detail::WindowFrame;
     bool setProperty(const Property& p);
     void applyFlags();
+    void applyFrameButtons();
     void applySize();
     void applyBackground();
     void buildMenuView();
@@ -166,6 +176,7 @@ private:
 
     struct Widgets;
     std::unique_ptr<Widgets> qt_;
+    std::shared_ptr<carbon::WindowFrameButtons> windowRef_;
 
     std::vector<std::shared_ptr<RectControl>> controls_;
     std::map<String, std::function<bool()>, NameLess> menuHandlers_;

@@ -82,6 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Mended: CR LF mail keeps its body; the CR stays at the end of its line.
         RecordCase{"CR LF mail", "From: <a>\r\nSubject: a\r\n  b\r\nDate: Tue, 5 Jun 2007 10:04:09 +0200\r\n\r\nbody\r\n",
                    "From a" + kSep + "From: <a>\r\nSubject: a b\r\nDate: Tue, 5 Jun 2007 10:04:09 +0200\r\n\nbody\r\n\n"},
+        RecordCase{"the first empty line ends the header, whichever its line end", kDate + "\r\n\nbody\n",
+                   "From " + kSep + kDate + "\n\nbody\n\n"},
         RecordCase{"the message bytes pass unchanged", kDate + "\n\xff\xfe\x00\x01\n\x80 caf\xc3\xa9\n"s,
                    "From " + kSep + kDate + "\n\xff\xfe\x00\x01\n\x80 caf\xc3\xa9\n\n"s}),
     [](const auto& info) {

@@ -1,4 +1,5 @@
-// The Mac volume and folder numbers of a file item.
+// The Mac volume and folder numbers of a file item. They live with the GUI
+// layer, which is all that asks for them, beside the platform stand-in.
 #include <sys/stat.h>
 
 #include "platform/carbon/DirectoryIDs.h"

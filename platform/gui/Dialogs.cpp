@@ -1,0 +1,139 @@
+#include "platform/gui/Dialogs.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <algorithm>
+#include <vector>
+
+#include "platform/gui/QtSupport.h"
+#include "platform/gui/Window.h"
+
+namespace {
+
+using gui_detail::ToQString;
+
+// The widget a sheet hangs from: the parent's frame while the parent is open.
+QWidget* SheetParent(const std::shared_ptr<Window>& parent) {
+    if (!parent || parent->IsClosed()) return nullptr;
+    return parent->FrameWidget();
+}
+
+// Sheets hang from the top of their parent's content area, centred, like the
+// program's own sheets.
+void PlaceAsSheet(QDialog& dialog, const std::shared_ptr<Window>& parent) {
+    if (!SheetParent(parent) || !parent->ContentWidget()) return;
+    const QWidget* pc = parent->ContentWidget();
+    dialog.adjustSize();
+    const QPoint origin = pc->mapToGlobal(QPoint(0, 0));
+    dialog.move(origin.x() + (pc->width() - dialog.width()) / 2, origin.y());
+}
+
+// Runs the dialog's own event loop: modal for the parent window only when there
+// is one, for the whole application otherwise.
+int RunModal(QDialog& dialog, const std::shared_ptr<Window>& parent) {
+    dialog.setWindowModality(SheetParent(parent) ? Qt::WindowModal : Qt::ApplicationModal);
+    PlaceAsSheet(dialog, parent);
+    return dialog.exec();
+}
+
+// Puts the prompt above everything else in the dialog's grid.
+void AddPrompt(QFileDialog& dialog, const QString& prompt) {
+    auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+    if (!grid) return;  // not the layout we know; the title still says what to do
+    auto* label = new QLabel(prompt, &dialog);
+    label->setObjectName(QStringLiteral("SaveAsPrompt"));
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    struct Cell {
+        QLayoutItem* item;
+        int row, column, rowSpan, columnSpan;
+    };
+    std::vector<Cell> cells;
+    for (int i = grid->count() - 1; i >= 0; --i) {
+        Cell c{};
+        grid->getItemPosition(i, &c.row, &c.column, &c.rowSpan, &c.columnSpan);
+        c.item = grid->takeAt(i);
+        cells.push_back(c);
+    }
+    const int columns = std::max(1, grid->columnCount());
+    grid->addWidget(label, 0, 0, 1, columns);
+    for (auto it = cells.rbegin(); it != cells.rend(); ++it)
+        grid->addItem(it->item, it->row + 1, it->column, it->rowSpan, it->columnSpan);
+}
+
+}  // namespace
+
+FolderItemPtr SaveAsDialog::ShowModalWithin(const std::shared_ptr<Window>& parent) {
+    QFileDialog dialog(SheetParent(parent));
+    dialog.setObjectName(QStringLiteral("SaveAsDialog"));
+    // Qt's own dialog, so that it can be a sheet of our window and never asks to
+    // replace: an existing name is for the caller to refuse.
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setWindowTitle(ToQString(title_));
+    if (!actionButtonCaption_.empty()) dialog.setLabelText(QFileDialog::Accept, ToQString(actionButtonCaption_));
+    if (!promptText_.empty()) AddPrompt(dialog, ToQString(promptText_));
+    if (!suggestedFileName_.empty()) dialog.selectFile(ToQString(suggestedFileName_));
+
+    if (RunModal(dialog, parent) != QDialog::Accepted) return nullptr;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty() || chosen.first().isEmpty()) return nullptr;
+    // File names are bytes in the file system's encoding.
+    const QByteArray path = QFile::encodeName(chosen.first());
+    return FolderItem::FromPath(std::string(path.constData(), static_cast<size_t>(path.size())));
+}
+
+MessageDialog::MessageDialog()
+    : actionButton_(std::make_shared<MessageDialogButton>("OK", true)),
+      cancelButton_(std::make_shared<MessageDialogButton>("Cancel", false)),
+      alternateActionButton_(std::make_shared<MessageDialogButton>("Don't Save", false)) {}
+
+MessageDialogButtonPtr MessageDialog::ShowModalWithin(const std::shared_ptr<Window>& parent) {
+    QMessageBox box(SheetParent(parent));
+    box.setObjectName(QStringLiteral("MessageDialog"));
+    const QIcon appIcon = QApplication::windowIcon();
+    if (!appIcon.isNull()) box.setIconPixmap(appIcon.pixmap(64, 64));
+    else box.setIcon(QMessageBox::Information);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(ToQString(message_));
+    box.setInformativeText(ToQString(explanation_));
+    // The message is the alert's headline; the explanation stays plain text.
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+        QFont f = label->font();
+        f.setBold(true);
+        label->setFont(f);
+    }
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        label->setTextFormat(Qt::PlainText);
+
+    struct Entry {
+        QAbstractButton* widget;
+        MessageDialogButtonPtr button;
+    };
+    std::vector<Entry> entries;
+    auto add = [&](const MessageDialogButtonPtr& b, QMessageBox::ButtonRole role) -> QPushButton* {
+        if (!b || !b->Visible()) return nullptr;
+        QPushButton* w = box.addButton(ToQString(b->Caption()), role);
+        entries.push_back({w, b});
+        return w;
+    };
+    QPushButton* action = add(actionButton_, QMessageBox::AcceptRole);
+    QPushButton* cancel = add(cancelButton_, QMessageBox::RejectRole);
+    add(alternateActionButton_, QMessageBox::DestructiveRole);
+    if (action) box.setDefaultButton(action);
+    if (cancel) box.setEscapeButton(cancel);
+
+    RunModal(box, parent);
+    const QAbstractButton* clicked = box.clickedButton();
+    for (const Entry& e : entries)
+        if (e.widget == clicked) return e.button;
+    return cancelButton_;
+}

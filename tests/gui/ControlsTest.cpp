@@ -1,0 +1,232 @@
+// Controls: their values reach the widgets, buttons raise Action, the list keeps
+// its rows, drops of files reach DropObject, and texts fit their controls.
+#include <QFontMetrics>
+#include <QLabel>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include "GuiTestSupport.h"
+#include "platform/gui/DragItem.h"
+#include "platform/gui/FileType.h"
+#include "platform/gui/Listbox.h"
+#include "support/TestSupport.h"
+
+using guitest::AddControl;
+using guitest::TestWindow;
+
+namespace {
+
+class ControlsTest : public ::testing::Test {
+protected:
+    void TearDown() override { guitest::CleanUp(); }
+};
+
+TEST_F(ControlsTest, DesignValuesReachTheWidgets) {
+    auto w = std::make_shared<TestWindow>();
+    w->makeControls = [](TestWindow& self) {
+        StaticText& t = AddControl<StaticText>(self, "lbl");
+        t.SetTextSize(13.0f);
+        t._SetProperties({{"Left", 20}, {"Top", 14}, {"Width", 160}, {"Height", 20}, {"Text", "Ornitrel"},
+                          {"Bold", true}, {"TextAlign", 2}});
+        AddControl<PushButton>(self, "btn",
+                               {{"Left", 5}, {"Top", 60}, {"Width", 69}, {"Height", 20}, {"Caption", "Cancel"},
+                                {"Visible", false}, {"Enabled", false}});
+    };
+    w->Constructor();
+    auto* label = static_cast<QLabel*>(w->ControlAs<StaticText>("lbl").Widget());
+    EXPECT_EQ(label->geometry(), QRect(20, 14, 160, 20));
+    EXPECT_EQ(label->text(), "Ornitrel");
+    EXPECT_EQ(label->font().pixelSize(), 13);
+    EXPECT_TRUE(label->font().bold());
+    EXPECT_TRUE(label->alignment() & Qt::AlignRight);
+    EXPECT_EQ(label->parentWidget(), w->ContentWidget());
+    EXPECT_TRUE(label->isVisible());
+
+    auto* button = static_cast<QPushButton*>(w->ControlAs<PushButton>("btn").Widget());
+    EXPECT_EQ(button->geometry(), QRect(5, 60, 69, 20));
+    EXPECT_EQ(button->text(), "Cancel");
+    EXPECT_FALSE(button->isVisible());
+    EXPECT_FALSE(button->isEnabled());
+    // No size in the design: the size the designs were drawn for.
+    EXPECT_EQ(button->font().pixelSize(), 13);
+}
+
+TEST_F(ControlsTest, AButtonRaisesActionWhenClickedAndOnlyWhenEnabled) {
+    int actions = 0;
+    auto w = std::make_shared<TestWindow>();
+    w->makeControls = [&](TestWindow& self) {
+        AddControl<PushButton>(self, "btn", {{"Caption", "Go"}, {"Width", 60}, {"Height", 20}})
+            ._InstallInstanceEventHandler("Action", std::function<void()>([&] { ++actions; }));
+    };
+    w->Constructor();
+    PushButton& b = w->ControlAs<PushButton>("btn");
+    QTest::mouseClick(b.Widget(), Qt::LeftButton);
+    EXPECT_EQ(actions, 1);
+    b.SetEnabled(false);
+    QTest::mouseClick(b.Widget(), Qt::LeftButton);
+    EXPECT_EQ(actions, 1);
+    b.Push();
+    EXPECT_EQ(actions, 2);
+    EXPECT_FALSE(b.RaiseEvent("Open"));  // no handler: nothing happens
+}
+
+TEST_F(ControlsTest, AProgressBarTakesItsNumbersAsGiven) {
+    auto bar = std::make_shared<ProgressBar>();
+    auto* widget = static_cast<QProgressBar*>(bar->Widget());
+    EXPECT_EQ(bar->Maximum(), 100);
+    EXPECT_EQ(bar->Value(), 0);
+    bar->SetMaximum(45);
+    bar->SetValue(44);
+    EXPECT_EQ(widget->maximum(), 45);
+    EXPECT_EQ(widget->value(), 44);
+    // Out of range: kept as given, drawn within the bar; 0 is no busy indicator.
+    bar->SetValue(50);
+    EXPECT_EQ(bar->Value(), 50);
+    EXPECT_EQ(widget->value(), 45);
+    bar->SetMaximum(0);
+    EXPECT_EQ(bar->Maximum(), 0);
+    EXPECT_GT(widget->maximum(), widget->minimum());
+}
+
+TEST_F(ControlsTest, AListKeepsRowsWithTextTagsAndPictures) {
+    auto list = std::make_shared<Listbox>();
+    auto* tree = static_cast<QTreeWidget*>(list->Widget());
+    EXPECT_EQ(list->LastIndex(), -1);
+    auto file = FolderItem::FromPath("/tmp/a.emlx");
+    list->AddRow("a");
+    list->SetCellTag(list->LastIndex(), 0, file);
+    list->AddRow("b");
+    EXPECT_EQ(list->ListCount(), 2);
+    EXPECT_EQ(list->LastIndex(), 1);
+    EXPECT_EQ(list->Cell(1, 0), "b");
+    EXPECT_EQ(std::any_cast<FolderItemPtr>(list->CellTag(0, 0)), file);
+    EXPECT_FALSE(list->CellTag(1, 0).has_value());
+    EXPECT_EQ(list->RowPicture(0), nullptr);
+    EXPECT_EQ(tree->topLevelItemCount(), 2);
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), "a");
+    EXPECT_TRUE(tree->isHeaderHidden());
+
+    for (auto [row, column] : {std::pair{-1, 0}, {2, 0}, {0, 1}, {0, -1}}) {
+        EXPECT_THROW(list->Cell(row, column), OutOfBoundsException) << row << "," << column;
+        EXPECT_THROW(list->SetCellTag(row, column, 1), OutOfBoundsException) << row << "," << column;
+    }
+    EXPECT_THROW(list->RowPicture(2), OutOfBoundsException);
+
+    list->DeleteAllRows();
+    EXPECT_EQ(list->ListCount(), 0);
+    EXPECT_EQ(list->LastIndex(), -1);
+    EXPECT_EQ(tree->topLevelItemCount(), 0);
+    EXPECT_EQ(file.use_count(), 1);  // the rows let go of their tags
+}
+
+TEST_F(ControlsTest, RowsAreAsHighAsTheDesignSays) {
+    auto w = std::make_shared<TestWindow>();
+    w->makeControls = [](TestWindow& self) {
+        AddControl<Listbox>(self, "list", {{"Width", 180}, {"Height", 90}, {"DefaultRowHeight", 18}});
+    };
+    w->Constructor();
+    Listbox& list = w->ControlAs<Listbox>("list");
+    list.AddRow("one");
+    list.AddRow("two");
+    auto* tree = static_cast<QTreeWidget*>(list.Widget());
+    EXPECT_EQ(tree->visualItemRect(tree->topLevelItem(1)).height(), 18);
+}
+
+// Sends a real drop of these URLs onto the list's viewport.
+bool dropUrls(Listbox& list, const QList<QUrl>& urls) {
+    auto* tree = static_cast<QTreeWidget*>(list.Widget());
+    QMimeData mime;
+    mime.setUrls(urls);
+    const QPoint at(10, 10);
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tree->viewport(), &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tree->viewport(), &drop);
+    return drop.isAccepted();
+}
+
+TEST_F(ControlsTest, DroppedFilesOfAnAcceptedTypeReachDropObject) {
+    testsupport::TempDir dir;
+    testsupport::WriteFile(dir / "one.tst", "x");
+    testsupport::WriteFile(dir / "two.other", "x");
+    FileType type;
+    type.SetName("testtype");
+    type.SetExtensions(".tst");
+    type.ToString();
+
+    auto w = std::make_shared<TestWindow>();
+    std::vector<std::string> delivered;
+    w->makeControls = [&](TestWindow& self) {
+        Listbox& list = AddControl<Listbox>(self, "list", {{"Width", 180}, {"Height", 90}});
+        list._InstallInstanceEventHandler(
+            "DropObject", std::function<void(DragItem&, int32_t)>([&](DragItem& d, int32_t) {
+                do delivered.push_back(d.FolderItemAvailable() ? d.FolderItem()->Name() : "<no file>");
+                while (d.NextItem());
+            }));
+    };
+    w->Constructor();
+    Listbox& list = w->ControlAs<Listbox>("list");
+
+    // Not yet a drop target.
+    EXPECT_FALSE(dropUrls(list, {QUrl::fromLocalFile(QString::fromStdString((dir / "one.tst").string()))}));
+    list.AcceptFileDrop("TestType");
+    EXPECT_TRUE(dropUrls(list, {QUrl::fromLocalFile(QString::fromStdString((dir / "one.tst").string())),
+                                QUrl::fromLocalFile(QString::fromStdString((dir / "two.other").string())),
+                                QUrl("https://example.org/page")}));
+    EXPECT_EQ(delivered, (std::vector<std::string>{"one.tst", "<no file>"}));
+    // A drag with no admitted file is refused.
+    EXPECT_FALSE(dropUrls(list, {QUrl::fromLocalFile(QString::fromStdString((dir / "two.other").string()))}));
+    // The type withdrawn: nothing is admitted any more.
+    type.SetExtensions(".tst;.other");
+    EXPECT_FALSE(dropUrls(list, {QUrl::fromLocalFile(QString::fromStdString((dir / "one.tst").string()))}));
+    EXPECT_EQ(delivered.size(), 2u);
+}
+
+TEST_F(ControlsTest, DeliverDropRaisesDropObjectOncePerDrop) {
+    auto list = std::make_shared<Listbox>();
+    int drops = 0;
+    std::vector<bool> available;
+    list->_InstallInstanceEventHandler("DropObject", std::function<void(DragItem&, int32_t)>([&](DragItem& d, int32_t) {
+        ++drops;
+        do available.push_back(d.FolderItemAvailable());
+        while (d.NextItem());
+    }));
+    list->DeliverDrop({});
+    EXPECT_EQ(drops, 0);
+    list->DeliverDrop({nullptr, FolderItem::FromPath("/tmp/x.emlx"), nullptr});
+    EXPECT_EQ(drops, 1);
+    EXPECT_EQ(available, (std::vector<bool>{false, true, false}));
+}
+
+// The text a widget shows fits inside it with the font the widget has.
+bool textFits(QWidget* w, const QString& text, int flags, int width) {
+    const QRect r = QFontMetrics(w->font()).boundingRect(QRect(0, 0, width, 1 << 20), flags, text);
+    return r.width() <= width && r.height() <= w->height();
+}
+
+TEST_F(ControlsTest, ATextTooWideForItsFaceIsNarrowedUntilItFits) {
+    const char* paragraph =
+        "Use this utility to convert emlx files containing individual email messages (generated by Mac OS X "
+        "Tiger Mail v2) to an Apple mbox file (based on an old standard, importable by almost any program). "
+        "Drag the emlx files (found in ~/Library/Mail) on the list below to convert them.";
+    auto para = std::make_shared<StaticText>();
+    para->SetTextSize(11.0f);
+    para->_SetProperties({{"Width", 260}, {"Height", 81}, {"Multiline", true}, {"Text", paragraph}});
+    auto* label = static_cast<QLabel*>(para->Widget());
+    EXPECT_TRUE(label->wordWrap());
+    EXPECT_EQ(label->font().pixelSize(), 11);
+    EXPECT_TRUE(textFits(label, label->text(), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, 260));
+
+    // A text that fits keeps the face as it is.
+    auto shortText = std::make_shared<StaticText>();
+    shortText->_SetProperties({{"Width", 260}, {"Height", 20}, {"Text", "Ornitrel"}});
+    const int stretch = static_cast<QLabel*>(shortText->Widget())->font().stretch();
+    EXPECT_TRUE(stretch == 0 || stretch == 100) << stretch;
+}
+
+}  // namespace

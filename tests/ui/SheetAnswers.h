@@ -1,0 +1,206 @@
+#pragma once
+// Answers the real dialogs a handler opens, as a person would: each step waits
+// for the next modal dialog, looks at it, and answers it (types a name and
+// presses a button). A dialog nobody expected is recorded and dismissed, so a
+// fault shows as a failed expectation, never as a test that hangs.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <deque>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/gui/Window.h"
+
+namespace uitest {
+
+inline std::string Text(const QString& s) { return s.toStdString(); }
+
+// What a test saw of an alert.
+struct AlertSeen {
+    std::string message;
+    std::string explanation;
+    std::vector<std::string> buttons;  // the captions shown, in the alert's order
+    std::string defaultButton;
+    bool messageBold = false;
+    bool modalForParentOnly = false;
+    const QWidget* parent = nullptr;
+};
+
+// What a test saw of the save sheet.
+struct SaveSheetSeen {
+    std::string title;
+    std::string prompt;
+    std::string acceptCaption;
+    std::string suggestedName;
+    bool modalForParentOnly = false;
+    const QWidget* parent = nullptr;
+    std::string directoryAfterAccept;  // where the dialog stands after the first press
+};
+
+class Answers {
+public:
+    Answers() {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
+        timer_.start();
+    }
+    ~Answers() { timer_.stop(); }
+    Answers(const Answers&) = delete;
+    Answers& operator=(const Answers&) = delete;
+
+    // The save sheet: type text into its name field and press its accept button.
+    // When the press does not close the sheet (the text names a folder, which the
+    // sheet opens), the sheet is then cancelled.
+    Answers& SaveAs(const std::string& text) {
+        steps_.push_back([this, text](QWidget* w) {
+            auto* d = qobject_cast<QFileDialog*>(w);
+            if (!d) return false;
+            SaveSheetSeen seen = describe(*d);
+            auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QPushButton* accept = acceptButton(*d);
+            if (!name || !accept) return false;
+            name->setText(QString::fromStdString(text));
+            accept->click();
+            if (d->isVisible()) {
+                seen.directoryAfterAccept = Text(d->directory().absolutePath());
+                d->reject();
+            }
+            saveSheets.push_back(seen);
+            return true;
+        });
+        return *this;
+    }
+
+    // The save sheet, answered with Cancel after typing text (when not empty).
+    Answers& CancelSaveAs(const std::string& text = "") {
+        steps_.push_back([this, text](QWidget* w) {
+            auto* d = qobject_cast<QFileDialog*>(w);
+            if (!d) return false;
+            saveSheets.push_back(describe(*d));
+            auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (!text.empty() && name) name->setText(QString::fromStdString(text));
+            auto* box = d->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+            QPushButton* cancel = box ? box->button(QDialogButtonBox::Cancel) : nullptr;
+            if (!cancel) return false;
+            cancel->click();
+            return true;
+        });
+        return *this;
+    }
+
+    // An alert: press the button of that caption, or the default button.
+    Answers& Alert(const std::string& press = "") {
+        steps_.push_back([this, press](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (!box) return false;
+            AlertSeen seen;
+            seen.message = Text(box->text());
+            seen.explanation = Text(box->informativeText());
+            if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+                seen.messageBold = label->font().bold();
+            seen.modalForParentOnly = box->windowModality() == Qt::WindowModal;
+            seen.parent = box->parentWidget();
+            QAbstractButton* target = nullptr;
+            for (QAbstractButton* b : orderedButtons(*box)) {
+                seen.buttons.push_back(Text(b->text()));
+                if (!press.empty() && Text(b->text()) == press) target = b;
+            }
+            if (box->defaultButton()) seen.defaultButton = Text(box->defaultButton()->text());
+            if (press.empty()) target = box->defaultButton();
+            alerts.push_back(seen);
+            if (!target) return false;
+            target->click();
+            return true;
+        });
+        return *this;
+    }
+
+    // Waits, running the event loop, until every step has been taken.
+    bool WaitAllAnswered(int ms = 10000) {
+        return QTest::qWaitFor([this] { return steps_.empty(); }, ms);
+    }
+    bool AllAnswered() const { return steps_.empty(); }
+
+    std::vector<AlertSeen> alerts;
+    std::vector<SaveSheetSeen> saveSheets;
+    // Dialogs that came when no step expected them, or not the kind expected.
+    std::vector<std::string> unexpected;
+
+private:
+    static QPushButton* acceptButton(QFileDialog& d) {
+        auto* box = d.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        if (!box) return nullptr;
+        if (QPushButton* b = box->button(QDialogButtonBox::Save)) return b;
+        return box->button(QDialogButtonBox::Open);
+    }
+
+    static SaveSheetSeen describe(QFileDialog& d) {
+        SaveSheetSeen seen;
+        seen.title = Text(d.windowTitle());
+        if (auto* prompt = d.findChild<QLabel*>(QStringLiteral("SaveAsPrompt"))) seen.prompt = Text(prompt->text());
+        if (QPushButton* b = acceptButton(d)) seen.acceptCaption = Text(b->text());
+        if (auto* name = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) seen.suggestedName = Text(name->text());
+        seen.modalForParentOnly = d.windowModality() == Qt::WindowModal;
+        seen.parent = d.parentWidget();
+        return seen;
+    }
+
+    // The buttons from left to right as the alert shows them.
+    static std::vector<QAbstractButton*> orderedButtons(QMessageBox& box) {
+        std::vector<QAbstractButton*> out;
+        if (auto* bb = box.findChild<QDialogButtonBox*>()) {
+            const auto children = bb->findChildren<QAbstractButton*>();
+            for (QAbstractButton* b : children) out.push_back(b);
+            std::sort(out.begin(), out.end(), [](QAbstractButton* a, QAbstractButton* b) { return a->x() < b->x(); });
+        } else {
+            for (QAbstractButton* b : box.buttons()) out.push_back(b);
+        }
+        return out;
+    }
+
+    void poll() {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || w == last_ || busy_) return;
+        // Let a dialog lay itself out before it is read.
+        if (!w->isVisible()) return;
+        busy_ = true;
+        last_ = w;
+        bool handled = false;
+        if (!steps_.empty()) {
+            auto step = std::move(steps_.front());
+            steps_.pop_front();
+            handled = step(w);
+        }
+        if (!handled) {
+            unexpected.push_back(w->metaObject()->className() + std::string(" ") + Text(w->objectName()));
+            if (auto* box = qobject_cast<QMessageBox*>(w)) {
+                unexpected.back() += ": " + Text(box->text());
+                box->done(QMessageBox::Cancel);
+            } else if (auto* d = qobject_cast<QDialog*>(w)) {
+                d->reject();
+            } else {
+                w->close();
+            }
+        }
+        busy_ = false;
+    }
+
+    QTimer timer_;
+    std::deque<std::function<bool(QWidget*)>> steps_;
+    QPointer<QWidget> last_;
+    bool busy_ = false;
+};
+
+}  // namespace uitest

@@ -1,0 +1,109 @@
+#include "ui/winProgress.h"
+
+#include <climits>
+
+#include "platform/gui/Controls.h"
+
+namespace {
+
+const PropertyList kWindowDesign = {
+    {"Placement", 2},
+    {"Width", 300},
+    {"Height", 130},
+    {"MinWidth", 64},
+    {"MinHeight", 64},
+    {"MaxWidth", 32000},
+    {"MaxHeight", 32000},
+    {"Frame", 8},
+    {"Composite", false},
+    {"HasBackColor", false},
+    {"BackColor", kWhite},
+    {"Title", "Progress"},
+    {"Visible", true},
+    {"FullScreen", false},
+    {"MenuBarVisible", true},
+    {"CloseButton", false},
+    {"Resizeable", false},
+    {"LiveResize", false},
+    {"MaximizeButton", false},
+    {"MinimizeButton", true},
+    {"MacProcID", 0},
+};
+
+constexpr int32_t kNoIndex = INT32_MIN;
+
+PropertyList textDesign(const char* name, int32_t top, int32_t height, const char* text, bool bold,
+                        int32_t tabIndex) {
+    return {
+        {"Index", kNoIndex},   {"Left", 20},           {"Top", top},
+        {"Width", 260},        {"Height", height},     {"Name", name},
+        {"InitialParent", ""}, {"Text", text},         {"TextAlign", 0},
+        {"TextColor", kBlack}, {"TextFont", "System"}, {"Bold", bold},
+        {"Italic", false},     {"Underline", false},   {"Multiline", false},
+        {"Visible", true},     {"Enabled", true},      {"AutoDeactivate", true},
+        {"HelpTag", ""},       {"DataField", ""},      {"DataSource", ""},
+        {"TabPanelIndex", 0},  {"LockLeft", false},    {"LockTop", false},
+        {"LockRight", false},  {"LockBottom", false},  {"TabIndex", tabIndex},
+        {"TabStop", true},
+    };
+}
+
+const PropertyList kStaticText1 = textDesign("StaticText1", 14, 20, "Converting emlx Files...", true, 0);
+const PropertyList kStaticText2 = textDesign("StaticText2", 36, 18, "Starting conversion", false, 2);
+
+const PropertyList kProgressBar1 = {
+    {"Index", kNoIndex},   {"Left", 20},          {"Top", 61},          {"Width", 260},
+    {"Height", 20},        {"Name", "ProgressBar1"}, {"InitialParent", ""}, {"Value", 0},
+    {"Maximum", 100},      {"Visible", true},     {"Enabled", true},    {"AutoDeactivate", true},
+    {"HelpTag", ""},       {"TabPanelIndex", 0},  {"LockLeft", false},  {"LockTop", false},
+    {"LockRight", false},  {"LockBottom", false}, {"TabIndex", 1},      {"TabStop", true},
+};
+
+const PropertyList kPushButton1 = {
+    {"Index", kNoIndex},   {"Left", 211},         {"Top", 90},
+    {"Width", 69},         {"Height", 20},        {"Name", "PushButton1"},
+    {"InitialParent", ""}, {"Caption", "Cancel"}, {"Default", false},
+    {"Cancel", true},      {"TextFont", "System"}, {"Bold", false},
+    {"Italic", false},     {"Underline", false},  {"Visible", true},
+    {"Enabled", true},     {"AutoDeactivate", true}, {"HelpTag", ""},
+    {"TabPanelIndex", 0},  {"LockLeft", false},   {"LockTop", false},
+    {"LockRight", false},  {"LockBottom", false}, {"TabIndex", 3},
+    {"TabStop", true},
+};
+
+template <class T>
+void createControl(Window& window, const char* name, float textSize, const PropertyList& design) {
+    auto control = std::make_shared<T>();
+    control->Constructor();
+    window._AddControl(name, control);
+    T& c = window.ControlAs<T>(name);
+    if (textSize > 0) c.SetTextSize(textSize);
+    c._SetProperties(design);
+}
+
+}  // namespace
+
+void winProgress::Layout() { _SetProperties(kWindowDesign); }
+
+void winProgress::CreateControls() { _CreateControls0(); }
+
+void winProgress::_CreateControls0() {
+    createControl<StaticText>(*this, "StaticText1", 13.0f, kStaticText1);
+    createControl<ProgressBar>(*this, "ProgressBar1", 0.0f, kProgressBar1);
+    createControl<StaticText>(*this, "StaticText2", 11.0f, kStaticText2);
+    createControl<PushButton>(*this, "PushButton1", 13.0f, kPushButton1);
+    ControlAs<PushButton>("PushButton1")
+        ._InstallInstanceEventHandler("Action", RuntimeCreateDelegate(this, &winProgress::PushButton1_Action));
+}
+
+void winProgress::PushButton1_Action() { didCancel = true; }
+
+void winProgress::ChangeProgress(int32_t value, int32_t maximum) {
+    ProgressBar& bar = ControlAs<ProgressBar>("ProgressBar1");
+    bar.SetMaximum(maximum);
+    bar.SetValue(value);
+}
+
+void winProgress::ChangeText(const String& text) { ControlAs<StaticText>("StaticText2").SetText(text); }
+
+bool winProgress::Canceled() { return didCancel; }

@@ -1,0 +1,33 @@
+#pragma once
+// The progress sheet of one conversion: a heading, a status line, a bar and
+// Cancel. The conversion thread reports to it from its own thread and closes it;
+// Cancel only raises a flag that the thread polls.
+#include <atomic>
+#include <cstdint>
+
+#include "engine/ConversionInterfaces.h"
+#include "platform/gui/Window.h"
+
+class winProgress : public Window, public ConversionProgress {
+public:
+    // Construction events.
+    void Layout() override;
+    void CreateControls() override;
+    void _CreateControls0();
+
+    void PushButton1_Action();
+
+    // Sets the bar's maximum, then its value, as given.
+    void ChangeProgress(int32_t value, int32_t maximum) override;
+    // Sets the status line.
+    void ChangeText(const String& text) override;
+    // True from the moment Cancel was pressed.
+    bool Canceled() override;
+
+    // Window's Close; the conversion thread closes the sheet through it.
+    void Close() override { Window::Close(); }
+
+private:
+    // Set on the main thread, read on the conversion thread.
+    std::atomic<bool> didCancel{false};
+};
