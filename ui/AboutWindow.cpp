@@ -16,30 +16,29 @@ const char* const kAppName = "Ornitrel";
 const char* const kAppVersion = "Version 1.0.3";
 const char* const kAppCopyright = "Copyright 2007 by Drevanholt\rAll rights reserved.";
 
-// Lines of the credits, joined by CR; an indented name has six blanks before it.
-#define ORNITREL_NAME "      Drevanholt"
-const char* const kAppCredits =
-    "<b>Engineering:</b>\r" ORNITREL_NAME "\r" ORNITREL_NAME "\r" ORNITREL_NAME "\r"
-    "\r"
-    "<b>Artwork:</b>\r" ORNITREL_NAME "\r"
-    "\r"
-    "<b>Documentation:</b>\r" ORNITREL_NAME "\r"
-    "\r"
-    "<b>Testing:</b>\r" ORNITREL_NAME "\r" ORNITREL_NAME "\r" ORNITREL_NAME "\r"
-    "       \r"
-    "<b><i>With special thanks to:</i></b>\r" ORNITREL_NAME "\r"
-    "\r"
-    "<b>Disclaimer:</b>\r"
-    "<font size=\"10\">"
-    "ORNITREL IS PROVIDED AS IT IS, WITHOUT A WARRANTY OF ANY KIND, EXPRESS OR IMPLIED, "
-    "INCLUDING ANY WARRANTY THAT IT IS FIT TO BE SOLD OR FOR A PARTICULAR PURPOSE, OR THAT IT "
-    "WORKS WITHOUT FAULTS. YOU USE IT AT YOUR OWN RISK: KEEP A COPY OF YOUR MAIL BEFORE YOU "
-    "CONVERT IT, AND CHECK THE MBOX FILE BEFORE YOU RELY ON IT. IN NO EVENT SHALL THE MAKER "
-    "BE LIABLE FOR ANY LOSS OF MAIL, OF DATA, OF TIME OR OF PROFIT, NOR FOR ANY OTHER DAMAGE, "
-    "DIRECT OR INDIRECT, THAT ARISES FROM THE USE OF THIS PROGRAM OR FROM BEING UNABLE TO USE "
-    "IT, EVEN WHEN THE MAKER HAS BEEN TOLD THAT SUCH DAMAGE COULD HAPPEN."
-    "</font>";
-#undef ORNITREL_NAME
+// The credits, as mark-up: 21 lines joined by CR.
+String CreditsText() {
+    const String name = "      Drevanholt";  // indented by six blanks
+    const String disclaimer =
+        "ORNITREL IS PROVIDED AS IT IS, WITHOUT A WARRANTY OF ANY KIND, EXPRESS OR IMPLIED, "
+        "INCLUDING ANY WARRANTY THAT IT IS FIT TO BE SOLD OR FOR A PARTICULAR PURPOSE, OR THAT IT "
+        "WORKS WITHOUT FAULTS. YOU USE IT AT YOUR OWN RISK: KEEP A COPY OF YOUR MAIL BEFORE YOU "
+        "CONVERT IT, AND CHECK THE MBOX FILE BEFORE YOU RELY ON IT. IN NO EVENT SHALL THE MAKER "
+        "BE LIABLE FOR ANY LOSS OF MAIL, OF DATA, OF TIME OR OF PROFIT, NOR FOR ANY OTHER DAMAGE, "
+        "DIRECT OR INDIRECT, THAT ARISES FROM THE USE OF THIS PROGRAM OR FROM BEING UNABLE TO USE "
+        "IT, EVEN WHEN THE MAKER HAS BEEN TOLD THAT SUCH DAMAGE COULD HAPPEN.";
+    return Join(
+        {
+            "<b>Engineering:</b>", name, name, name, "",
+            "<b>Artwork:</b>", name, "",
+            "<b>Documentation:</b>", name, "",
+            "<b>Testing:</b>", name, name, name, "       ",
+            "<b><i>With special thanks to:</i></b>", name, "",
+            "<b>Disclaimer:</b>",
+            "<font size=\"10\">" + disclaimer + "</font>",
+        },
+        "\r");
+}
 
 // Cleared when the window is set up: the collapse box among them.
 constexpr carbon::WindowAttributes kAttributesCleared = 0x3E8;
@@ -275,7 +274,7 @@ void AboutWindow::SetupWindow() {
     ControlAs<StaticText>("StatAppCopyright").SetText(kAppCopyright);
 
     if (UseCredits) {
-        SetCreditsFieldText(kAppCredits, true);
+        SetCreditsFieldText(CreditsText(), true);
         ControlAs<StaticText>("StatAppCopyright").SetTop(280);
         ControlAs<SAEditField>("EditAppCredits").SetVisible(true);
         SetHeight(326);

@@ -52,7 +52,7 @@ void Window1::btnSave_Action() {
     }
 
     std::shared_ptr<TextOutputStream> stream = Deref(folder->Child("mbox")).CreateTextFile();
-    if (false) {
+    if (!stream) {
         ShowAlert(self, "Failed Creating File",
                   "The text output for the file you selected could not be created. Please try again with a "
                   "different location.");

@@ -53,6 +53,11 @@ Canvas::Canvas() : RectControl(new CanvasWidget) {
     applyFocus();
 }
 
+Canvas::~Canvas() {
+    // The widget may outlive the control for a moment; it must not paint for it.
+    if (CanvasWidget* w = widgetOf(*this)) w->owner = nullptr;
+}
+
 void Canvas::SetEraseBackground(bool on) {
     if (Marshal([this, on] { SetEraseBackground(on); })) return;
     eraseBackground_ = on;

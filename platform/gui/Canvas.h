@@ -12,6 +12,7 @@ public:
     using PaintHandler = std::function<void(Graphics&)>;
 
     Canvas();
+    ~Canvas() override;
 
     // Erase to the window's background before each Paint (otherwise whatever lies
     // under the canvas shows where Paint draws nothing).

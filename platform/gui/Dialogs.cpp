@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <algorithm>
 #include <vector>
 
@@ -17,6 +18,8 @@
 namespace {
 
 using gui_detail::ToQString;
+
+constexpr int kAlertMinWidth = 360;
 
 // The widget a sheet hangs from: the parent's frame while the parent is open.
 QWidget* SheetParent(const std::shared_ptr<Window>& parent) {
@@ -130,6 +133,12 @@ MessageDialogButtonPtr MessageDialog::ShowModalWithin(const std::shared_ptr<Wind
     add(alternateActionButton_, QMessageBox::DestructiveRole);
     if (action) box.setDefaultButton(action);
     if (cancel) box.setEscapeButton(cancel);
+
+    // Qt sizes an alert to its headline, which leaves a short explanation in a
+    // narrow column; give the texts the width of a sheet.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(kAlertMinWidth, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(),
+                      0, 1, std::max(1, grid->columnCount()));
 
     RunModal(box, parent);
     const QAbstractButton* clicked = box.clickedButton();

@@ -11,7 +11,8 @@
 class Window;
 
 // Asks for the name and place of a new item. It never offers to replace an
-// existing one: what to do with an existing name is the caller's to decide.
+// existing one: what to do with an existing name is the caller's to decide. The
+// name of an existing folder opens that folder, as this desktop's save dialogs do.
 class SaveAsDialog {
 public:
     const String& PromptText() const { return promptText_; }

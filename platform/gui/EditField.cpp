@@ -73,9 +73,9 @@ void forEachFormat(const QTextDocument& doc, int start, int end, F f) {
     }
 }
 
-}  // namespace
+FieldWidget* edit(const EditField& f) { return static_cast<FieldWidget*>(f.Widget()); }
 
-static FieldWidget* edit(const EditField& f) { return static_cast<FieldWidget*>(f.Widget()); }
+}  // namespace
 
 EditField::EditField() : RectControl(new FieldWidget) {
     FieldWidget* e = edit(*this);

@@ -134,7 +134,9 @@ void Listbox::showRow(int32_t index) {
     if (!item) return;
     const Row& r = rows_[static_cast<size_t>(index)];
     for (int32_t c = 0; c < columnCount_; ++c) item->setText(c, ToQString(r.cells[static_cast<size_t>(c)]));
-    item->setIcon(0, r.picture ? QIcon(QPixmap::fromImage(r.picture->Image())) : QIcon());
+    QIcon icon;
+    if (r.picture) icon = QIcon(QPixmap::fromImage(r.picture->HasMask() ? r.picture->Composited() : r.picture->Image()));
+    item->setIcon(0, icon);
 }
 
 void Listbox::AddRow(const String& text) {

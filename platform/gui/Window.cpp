@@ -9,6 +9,7 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 
 #include "platform/gui/Application.h"
@@ -305,10 +306,14 @@ void Window::applyFlags() {
         if (minimizeButton_) flags |= Qt::WindowMinimizeButtonHint;
         if (maximizeButton_ && resizeable_) flags |= Qt::WindowMaximizeButtonHint;
     }
-    if (frame->windowFlags() != flags || frame->parentWidget() != parentWidget) {
+    if (frame->parentWidget() != parentWidget || (!frame->isVisible() && frame->windowFlags() != flags)) {
         const bool wasVisible = frame->isVisible();
         frame->setParent(parentWidget, flags);
         if (wasVisible) frame->show();
+    } else if (frame->windowFlags() != flags) {
+        // Changed in place: a new native window would blink and could move.
+        frame->overrideWindowFlags(flags);
+        if (QWindow* handle = frame->windowHandle()) handle->setFlags(flags);
     }
     frame->setWindowTitle(gui_detail::ToQString(title_));
 }
@@ -384,6 +389,9 @@ void Window::Close() {
     auto keep = weak_from_this().lock();  // the registry may hold the last reference
     const bool wasShown = qt_->frame && qt_->frame->isVisible();
     visible_ = false;
+    // A sheet goes with the window it hangs on (its widgets are the window's children).
+    for (const auto& w : _OpenWindows())
+        if (w->parent_.get() == this) w->Close();
     forget(this);
     if (qt_->frame) {
         qt_->frame->hide();

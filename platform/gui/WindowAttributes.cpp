@@ -1,7 +1,6 @@
 // The buttons of a window's frame, and the window reference through which the
 // Carbon stand-in changes them.
 #include <QWidget>
-#include <QWindow>
 
 #include "platform/carbon/WindowManager.h"
 #include "platform/gui/Window.h"
@@ -59,16 +58,6 @@ carbon::WindowFrameButtons* Window::Operator_Convert() {
 }
 
 void Window::applyFrameButtons() {
-    // A hidden window gets its frame when it is shown; a sheet has only a close box.
-    QWidget* frame = FrameWidget();
-    if (!frame || !frame->isVisible() || parent_) return;
-    Qt::WindowFlags flags = frame->windowFlags();
-    flags.setFlag(Qt::WindowCloseButtonHint, closeButton_);
-    flags.setFlag(Qt::WindowMinimizeButtonHint, minimizeButton_);
-    flags.setFlag(Qt::WindowMaximizeButtonHint, maximizeButton_ && resizeable_);
-    if (flags == frame->windowFlags()) return;
-    // Changed in place: setWindowFlags would make a new native window, and the
-    // window would blink and could move.
-    frame->overrideWindowFlags(flags);
-    if (QWindow* handle = frame->windowHandle()) handle->setFlags(flags);
+    // A hidden window gets its frame buttons when it is shown.
+    if (QWidget* frame = FrameWidget(); frame && frame->isVisible()) applyFlags();
 }

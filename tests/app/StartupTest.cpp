@@ -65,7 +65,7 @@ TEST_F(StartupTest, StartUpRegistersTheTypesTheApplicationAndOpensTheMainWindow)
     EXPECT_EQ(main->MenuBar(), app->MenuBar());
     // The main window is the only window.
     EXPECT_EQ(_OpenWindows().size(), 1u);
-    // About answers False (and shows nothing yet).
+    // About answers False.
     EXPECT_FALSE(app->_AppleAbout_Action());
 }
 
@@ -97,7 +97,7 @@ TEST_F(StartupTest, QuitByKeyWorksWhileAProgressSheetIsShown) {
     QWidget* frame = sheet->FrameWidget();
     ASSERT_TRUE(RunLoop([frame] {
         frame->activateWindow();
-        QTest::qWaitForWindowActive(frame);
+        (void)QTest::qWaitForWindowActive(frame);
         QTest::keyClick(frame, Qt::Key_Q, Qt::ControlModifier);
     }));
     EXPECT_TRUE(QuitRequested());

@@ -31,6 +31,8 @@ struct Case {
     bool wantClose, wantMinimise, wantMaximise;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 const Case kCases[] = {
     {"AboutWindowClearsOnlyTheCollapseBox", true, true, true, 0, 0x3E8, carbon::noErr, true, false, true},
     {"NothingAskedChangesNothing", true, true, false, 0, 0, carbon::noErr, true, true, false},
@@ -60,7 +62,9 @@ TEST_P(ChangeWindowAttributesTest, ReachesTheFrameButtons) {
     EXPECT_EQ(frame.close, c.wantClose);
     EXPECT_EQ(frame.minimise, c.wantMinimise);
     EXPECT_EQ(frame.maximise, c.wantMaximise);
-    if (c.status != carbon::noErr) EXPECT_EQ(frame.changes, 0);
+    if (c.status != carbon::noErr) {
+        EXPECT_EQ(frame.changes, 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ChangeWindowAttributesTest, ::testing::ValuesIn(kCases),

@@ -106,6 +106,12 @@ TEST_F(ControlsTest, AListKeepsRowsWithTextTagsAndPictures) {
     EXPECT_EQ(std::any_cast<FolderItemPtr>(list->CellTag(0, 0)), file);
     EXPECT_FALSE(list->CellTag(1, 0).has_value());
     EXPECT_EQ(list->RowPicture(0), nullptr);
+    PicturePtr icon = NewPicture(16, 16, 32);
+    ASSERT_NE(icon, nullptr);
+    list->SetRowPicture(1, icon);
+    EXPECT_EQ(list->RowPicture(1), icon);
+    EXPECT_FALSE(tree->topLevelItem(1)->icon(0).isNull());
+    EXPECT_TRUE(tree->topLevelItem(0)->icon(0).isNull());
     EXPECT_EQ(tree->topLevelItemCount(), 2);
     EXPECT_EQ(tree->topLevelItem(0)->text(0), "a");
     EXPECT_TRUE(tree->isHeaderHidden());

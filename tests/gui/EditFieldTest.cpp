@@ -1,5 +1,6 @@
 // The edit field: line breaks as one character each, the selection and its
 // styles, replacing the selection, and scrolling by lines.
+#include <QTextBlock>
 #include <QTextEdit>
 #include <gtest/gtest.h>
 

@@ -78,6 +78,15 @@ TEST_F(WindowTest, ASheetWaitsForShowWithinThenHangsModallyOnItsParent) {
     EXPECT_TRUE(sheet->IsClosed());
     EXPECT_FALSE(frame->isVisible());
     EXPECT_TRUE(parent->FrameWidget()->isVisible());
+
+    // A sheet goes with the window it hangs on.
+    auto second = std::make_shared<TestWindow>();
+    second->design.push_back({"Frame", 8});
+    second->Constructor();
+    second->ShowWithin(parent);
+    parent->Close();
+    EXPECT_TRUE(second->IsClosed());
+    EXPECT_TRUE(_OpenWindows().empty());
 }
 
 TEST_F(WindowTest, OpenWindowsAreFoundByClassNameUntilTheyClose) {

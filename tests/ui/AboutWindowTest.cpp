@@ -1,5 +1,6 @@
 // The About window: its two layouts, the credits mark-up, the shared instance,
 // its menu commands, the icon pictures and the About command of the application.
+#include <QAction>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "app/App.h"
+#include "app/Startup.h"
 #include "gui/GuiTestSupport.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Canvas.h"
@@ -21,6 +23,7 @@
 #include "platform/gui/Resources.h"
 #include "support/TestSupport.h"
 #include "ui/AboutWindow.h"
+#include "ui/Window1.h"
 
 namespace {
 
@@ -97,6 +100,8 @@ struct MarkupCase {
     const char* italic;
     const char* sizes;
 };
+
+void PrintTo(const MarkupCase& c, std::ostream* os) { *os << c.name; }
 
 const MarkupCase kMarkupCases[] = {
     {"BoldInTheMiddle", "a<b>b</b>c", "abc", ".B.", "...", "12x3"},
@@ -310,6 +315,22 @@ TEST_F(AboutWindowTest, TheAboutCommandShowsTheSmallWindowWithItsTexts) {
     EXPECT_NE(lines[0].find("2007"), String::npos);
     EXPECT_NE(lines[0].find("Drevanholt"), String::npos);
     EXPECT_NE(lines[1].find("All rights reserved"), String::npos);
+}
+
+TEST_F(AboutWindowTest, EditAboutInTheMainWindowsMenuOpensTheWindowWithoutCredits) {
+    RuntimeInit();
+    _RunFrameworkInitialization(&_Startup);
+    auto* about = Window1()->FrameWidget()->findChild<QAction*>("AppleAbout");
+    ASSERT_NE(about, nullptr);
+    about->trigger();
+
+    auto w = _GetImplicitWindow("AboutWindow.AboutWindow");
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->FrameWidget()->isVisible());
+    EXPECT_EQ(w->ContentWidget()->size(), QSize(284, 178));
+    EXPECT_FALSE(w->ControlByName("EditAppCredits")->Visible());
+    finalize();
+    RuntimeExit();
 }
 
 TEST_F(AboutWindowTest, TheAboutCommandAgainFindsTheSameWindowAndSetsItUpAgain) {

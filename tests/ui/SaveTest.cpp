@@ -207,6 +207,8 @@ struct FolderCase {
     bool needsNonRoot;
 };
 
+void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.name; }
+
 class FolderCannotBeMade : public SaveTest, public ::testing::WithParamInterface<FolderCase> {};
 
 TEST_P(FolderCannotBeMade, NothingIsTouched) {
@@ -329,9 +331,9 @@ TEST_F(SaveTest, WhenTheMboxFileCannotBeMadeTheNewFolderStaysEmpty) {
 // stay and a second save converts them again into the same mbox.
 TEST_F(SaveTest, ConvertsTheListedFilesAndKeepsTheRows) {
     TempDir dir;
-    AddFile(Fixture("save/2.2.emlxpart"), "2.2");
-    AddFile(Fixture("save/1.emlx"), "Plain message");
-    AddFile(Fixture("save/2.partial.emlx"));
+    // Two rows as a drop makes them, one whose text lacks the extension.
+    list().DeliverDrop({FolderItem::FromPath(Fixture("save/2.2.emlxpart")), FolderItem::FromPath(Fixture("save/1.emlx"))});
+    AddFile(Fixture("save/2.partial.emlx"), "Partial message");
     const std::string expected = ReadFile(Fixture("save/expected.mbox"));
     ASSERT_FALSE(expected.empty());
 
@@ -356,9 +358,9 @@ TEST_F(SaveTest, ConvertsTheListedFilesAndKeepsTheRows) {
         EXPECT_EQ(Listing(dir / folder), std::vector<std::string>{"mbox"});
 
         ASSERT_EQ(list().ListCount(), 3);
-        EXPECT_EQ(list().Cell(0, 0), "2.2");
-        EXPECT_EQ(list().Cell(1, 0), "Plain message");
-        EXPECT_EQ(list().Cell(2, 0), "2.partial.emlx");
+        EXPECT_EQ(list().Cell(0, 0), "2.2.emlxpart");
+        EXPECT_EQ(list().Cell(1, 0), "1.emlx");
+        EXPECT_EQ(list().Cell(2, 0), "Partial message");
         EXPECT_EQ(std::any_cast<FolderItemPtr>(list().CellTag(1, 0))->Path(), Fixture("save/1.emlx"));
     }
 }
@@ -406,7 +408,7 @@ TEST_F(SaveTest, CancelDuringALongRunLeavesOnlyWholeRecords) {
     std::vector<std::string> records;
     for (int i = 0; i < total; ++i) {
         const std::string name = std::to_string(i) + ".emlx";
-        const std::string message = Message(name, 600);
+        const std::string message = Message(name, 2000);
         WriteFile(dir / "in" / name, Emlx(message));
         records.push_back(RecordOf(message));
         AddFile(dir / "in" / name);
