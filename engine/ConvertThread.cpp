@@ -35,19 +35,22 @@ bool NeedsQuote(std::string_view text, size_t lineStart) {
 }
 
 // Appends text, which begins at a line start, quoting the lines that need it.
-// Looks only at the places where "From " occurs, so a body is copied in a few
-// large pieces.
+// Only line starts are looked at, and the text is copied in large pieces.
 void AppendQuoted(String& out, std::string_view text) {
-    size_t copied = 0;
-    for (size_t at = text.find("From "); at != std::string_view::npos; at = text.find("From ", at + 1)) {
-        size_t lineStart = at;
-        while (lineStart > 0 && text[lineStart - 1] == '>') --lineStart;
-        if (lineStart != 0 && text[lineStart - 1] != LF) continue;
-        out.append(text.data() + copied, lineStart - copied);
-        out += '>';
-        copied = lineStart;
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* copied = begin;
+    for (const char* line = begin; line < end;) {
+        if ((*line == 'F' || *line == '>') && NeedsQuote(text, static_cast<size_t>(line - begin))) {
+            out.append(copied, static_cast<size_t>(line - copied));
+            out += '>';
+            copied = line;
+        }
+        const void* nl = std::memchr(line, LF, static_cast<size_t>(end - line));
+        if (!nl) break;
+        line = static_cast<const char*>(nl) + 1;
     }
-    out.append(text.data() + copied, text.size() - copied);
+    out.append(copied, static_cast<size_t>(end - copied));
 }
 
 const char* const kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};

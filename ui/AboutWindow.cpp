@@ -67,9 +67,6 @@ const PropertyList kWindowDesign = {
     {"MacProcID", 0},
 };
 
-// Not one of an indexed group of controls.
-constexpr int32_t kNoIndex = INT32_MIN;
-
 const PropertyList kAppIconCanvas = {
     {"Index", kNoIndex},       {"Left", 110},           {"Top", 8},
     {"Width", 64},             {"Height", 64},          {"Name", "AppIconCanvas"},

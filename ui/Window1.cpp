@@ -34,9 +34,6 @@ const PropertyList kWindowDesign = {
     {"MacProcID", 0},
 };
 
-// Not one of an indexed group of controls.
-constexpr int32_t kNoIndex = INT32_MIN;
-
 const PropertyList kLblExplain = {
     {"Index", kNoIndex},     {"Left", 20},           {"Top", 14},
     {"Width", 260},          {"Height", 20},         {"Name", "lblExplain"},

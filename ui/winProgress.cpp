@@ -30,8 +30,6 @@ const PropertyList kWindowDesign = {
     {"MacProcID", 0},
 };
 
-constexpr int32_t kNoIndex = INT32_MIN;
-
 PropertyList textDesign(const char* name, int32_t top, int32_t height, const char* text, bool bold,
                         int32_t tabIndex) {
     return {

@@ -11,23 +11,24 @@ namespace {
 
 // "/a/b/" names the same item as "/a/b"; without the trailing separators the last
 // component is the item's name and the parent is one step up.
-fs::path withoutTrailingSeparators(fs::path p) {
+std::string withoutTrailingSeparators(const fs::path& p) {
     std::string s = p.string();
     while (s.size() > 1 && s.back() == '/') s.pop_back();
-    return fs::path(s);
+    return s;
 }
 
 }  // namespace
 
-FolderItem::FolderItem(fs::path path) : path_(withoutTrailingSeparators(std::move(path))) {}
+FolderItem::FolderItem(fs::path path) : path_(withoutTrailingSeparators(path)) {}
 
 std::shared_ptr<FolderItem> FolderItem::FromPath(const fs::path& path) {
     return std::make_shared<FolderItem>(path);
 }
 
 String FolderItem::Name() const {
-    if (!path_.has_relative_path()) return path_.string();  // the root is named by itself
-    return path_.filename().string();
+    if (path_ == "/") return path_;  // the root is named by itself
+    const size_t slash = path_.rfind('/');
+    return slash == String::npos ? path_ : path_.substr(slash + 1);
 }
 
 String FolderItem::DisplayName() const { return Name(); }
@@ -44,11 +45,11 @@ bool FolderItem::Directory() const {
 }
 
 std::shared_ptr<FolderItem> FolderItem::Child(const String& name) const {
-    return std::make_shared<FolderItem>(path_ / fs::path(name));
+    return std::make_shared<FolderItem>(fs::path(path_) / fs::path(name));
 }
 
 std::shared_ptr<FolderItem> FolderItem::Parent() const {
-    fs::path p = path_;
+    fs::path p(path_);
     if (p.is_relative()) {
         std::error_code ec;
         fs::path abs = fs::absolute(p, ec);
@@ -67,12 +68,12 @@ void FolderItem::CreateAsFolder() {
 
 std::shared_ptr<TextOutputStream> FolderItem::CreateTextFile() {
     errno = 0;
-    auto stream = TextOutputStream::Create(path_.string());
+    auto stream = TextOutputStream::Create(path_);
     lastError_ = stream ? 0 : (errno ? errno : EIO);
     return stream;
 }
 
 std::shared_ptr<BinaryStream> FolderItem::OpenAsBinaryFile(bool write) const {
     if (write) return nullptr;  // input files are only ever read
-    return BinaryStream::OpenForReading(path_.string());
+    return BinaryStream::OpenForReading(path_);
 }

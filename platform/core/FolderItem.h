@@ -20,8 +20,8 @@ public:
     String Name() const;
     // The name as a file manager shows it; on Linux the same as Name.
     String DisplayName() const;
-    const std::filesystem::path& Path() const { return path_; }
-    String NativePath() const { return path_.string(); }
+    std::filesystem::path Path() const { return path_; }
+    const String& NativePath() const { return path_; }
 
     bool Exists() const;
     bool Directory() const;
@@ -51,7 +51,9 @@ public:
     std::shared_ptr<BinaryStream> OpenAsBinaryFile(bool write = false) const;
 
 private:
-    std::filesystem::path path_;
+    // Kept as its text: a parsed path costs several times the memory, and a long
+    // file list holds one item per file.
+    String path_;
     int lastError_ = 0;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // Design-time property lists: a window's or a control's design values as data,
 // applied one entry after the other in the list's order by one call.
+#include <climits>
 #include <cstdint>
 #include <stdexcept>
 #include <string_view>
@@ -18,6 +19,9 @@ struct Color {
 
 inline constexpr Color kBlack{0, 0, 0};
 inline constexpr Color kWhite{255, 255, 255};
+
+// The Index of a control that is not one of an indexed group of controls.
+inline constexpr int32_t kNoIndex = INT32_MIN;
 
 // One entry: the property's name and a typed value (Int32, Boolean, colour,
 // String, or Single for font sizes).
