@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/RegEx.h"
@@ -21,9 +24,14 @@ String AsciiLower(std::string_view s) {
 
 bool EndsWithCR(const String& s) { return !s.empty() && s.back() == CR; }
 
-// The line without the CR of a CR LF line end: a CR belongs to the line end, not
-// to the value taken from the line.
-String WithoutCR(const String& s) { return EndsWithCR(s) ? s.substr(0, s.size() - 1) : s; }
+// A header line as the scan leaves it.
+struct HeaderLine {
+    explicit HeaderLine(std::string_view line) : original(line) {}
+    std::string_view original;
+    String joined;  // the line with its continuation lines, once it has any
+    bool isJoined = false;
+    std::string_view text() const { return isJoined ? std::string_view(joined) : original; }
+};
 
 // mboxrd: a line that reads ">"* "From " gets one more ">", so no line of a
 // message can pass for the separator line of the next record.
@@ -35,22 +43,34 @@ bool NeedsQuote(std::string_view text, size_t lineStart) {
 }
 
 // Appends text, which begins at a line start, quoting the lines that need it.
-// Only line starts are looked at, and the text is copied in large pieces.
+// Only the starts of lines that begin with "F" or ">" are looked at, found
+// sixteen bytes at a time, and the text is copied in large pieces.
 void AppendQuoted(String& out, std::string_view text) {
     const char* const begin = text.data();
-    const char* const end = begin + text.size();
-    const char* copied = begin;
-    for (const char* line = begin; line < end;) {
-        if ((*line == 'F' || *line == '>') && NeedsQuote(text, static_cast<size_t>(line - begin))) {
-            out.append(copied, static_cast<size_t>(line - copied));
-            out += '>';
-            copied = line;
-        }
-        const void* nl = std::memchr(line, LF, static_cast<size_t>(end - line));
-        if (!nl) break;
-        line = static_cast<const char*>(nl) + 1;
+    const size_t n = text.size();
+    size_t copied = 0;
+    auto consider = [&](size_t lineStart) {
+        if (!NeedsQuote(text, lineStart)) return;
+        out.append(begin + copied, lineStart - copied);
+        out += '>';
+        copied = lineStart;
+    };
+    consider(0);
+    size_t p = 0;
+#ifdef __SSE2__
+    const __m128i lf = _mm_set1_epi8(LF), f = _mm_set1_epi8('F'), gt = _mm_set1_epi8('>');
+    for (; p + 17 <= n; p += 16) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + p));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + p + 1));
+        const __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(here, lf),
+                                          _mm_or_si128(_mm_cmpeq_epi8(next, f), _mm_cmpeq_epi8(next, gt)));
+        for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit)); mask; mask &= mask - 1)
+            consider(p + static_cast<size_t>(__builtin_ctz(mask)) + 1);
     }
-    out.append(copied, static_cast<size_t>(end - copied));
+#endif
+    for (; p + 1 < n; ++p)
+        if (begin[p] == LF && (begin[p + 1] == 'F' || begin[p + 1] == '>')) consider(p + 1);
+    out.append(begin + copied, n - copied);
 }
 
 const char* const kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
@@ -91,6 +111,16 @@ void ConvertThread::Event_Run() {
     // A step of 0 reports nothing.
     auto reportDue = [step](int64_t n) { return step != 0 && n % step == 0; };
 
+    // The records gathered by the stream go out before the sheet closes, so a
+    // failure there is reported too.
+    auto flushed = [this] { return !OutputStream || OutputStream->Flush(); };
+    auto stopOnFailedWrite = [this] {
+        // The file holds the whole records written so far; tell the user rather
+        // than report success.
+        Deref(ProgressWin).Close();
+        Deref(MainWin).WriteFailed();
+    };
+
     for (int64_t n = 1; n <= total; ++n) {
         const FolderItemPtr& f = (*Files)[static_cast<size_t>(n - 1)];
         const bool due = reportDue(n);
@@ -98,20 +128,16 @@ void ConvertThread::Event_Run() {
             Deref(ProgressWin).ChangeText("Processing file " + Str(n) + " of " + Str(total) + ": " +
                                           Deref(f).DisplayName());
         EMLXtoMBOX(f);
-        if (writeFailed_) {
-            // The file holds the whole records written so far; tell the user rather
-            // than report success.
-            Deref(ProgressWin).Close();
-            Deref(MainWin).WriteFailed();
-            return;
-        }
+        if (writeFailed_) return stopOnFailedWrite();
         if (due) Deref(ProgressWin).ChangeProgress(static_cast<int32_t>(n), static_cast<int32_t>(total));
         if (Deref(ProgressWin).Canceled()) {
+            if (!flushed()) return stopOnFailedWrite();
             ProgressWin->Close();
             return;
         }
         YieldToScheduler();
     }
+    if (!flushed()) return stopOnFailedWrite();
     Deref(ProgressWin).Close();
     Deref(MainWin).Done();
 }
@@ -147,11 +173,12 @@ void ConvertThread::EMLXtoMBOX(const FolderItemPtr& f) {
     const std::string_view header(message.data(), headerEnd);
     std::string_view body(message.data() + bodyStart, message.size() - bodyStart);
 
-    std::vector<String> lines = Split(header, "\n");
+    const std::vector<std::string_view> lines = SplitViews(header, "\n");
 
-    // The scan. Merged lines are compacted into out, so joining any number of
-    // continuation lines stays linear in the header's size.
-    std::vector<String> out;
+    // The scan. Lines are views into the message; only a line that takes
+    // continuation lines gets a string of its own. Merged lines are compacted into
+    // out, so joining any number of them stays linear in the header's size.
+    std::vector<HeaderLine> out;
     out.reserve(lines.size());
     String sender;
     bool fromSeen = false, dateSeen = false, multipartSeen = false;
@@ -159,20 +186,24 @@ void ConvertThread::EMLXtoMBOX(const FolderItemPtr& f) {
     String boundary;
     size_t i = 0;
     for (; i < lines.size(); ++i) {
-        String line = std::move(lines[i]);
-        while (i + 1 < lines.size() && lines[i + 1].find(':') == String::npos) {
-            const bool cr = EndsWithCR(line);
-            if (cr) line.pop_back();
-            line += ' ';
-            line += Trim(lines[i + 1]);
-            if (cr) line += CR;
+        HeaderLine& line = out.emplace_back(lines[i]);
+        while (i + 1 < lines.size() && lines[i + 1].find(':') == std::string_view::npos) {
+            if (!line.isJoined) {
+                line.joined.assign(line.original);
+                line.isJoined = true;
+            }
+            const bool cr = EndsWithCR(line.joined);
+            if (cr) line.joined.pop_back();
+            line.joined += ' ';
+            line.joined += TrimView(lines[i + 1]);
+            if (cr) line.joined += CR;
             ++i;
             YieldToScheduler();
         }
-        out.push_back(std::move(line));
-        const String current = WithoutCR(out.back());
+        std::string_view current = line.text();
+        if (!current.empty() && current.back() == CR) current.remove_suffix(1);
 
-        const String fieldName = NthField(current, ":", 1);
+        const std::string_view fieldName = current.substr(0, current.find(':'));
         bool handled = false;
         if (StrEqual(fieldName, "From")) {
             const String value = Mid(current, 7);
@@ -218,7 +249,7 @@ void ConvertThread::EMLXtoMBOX(const FolderItemPtr& f) {
         YieldToScheduler();
     }
     // After an early stop the rest of the header stays as it was.
-    for (; i < lines.size(); ++i) out.push_back(std::move(lines[i]));
+    for (; i < lines.size(); ++i) out.emplace_back(lines[i]);
 
     String merged;
     if (InStr(Deref(f).Name(), ".partial.emlx") > 0) {
@@ -230,18 +261,21 @@ void ConvertThread::EMLXtoMBOX(const FolderItemPtr& f) {
     // by its time of day keep the record apart from the one before.
     if (!recordDate) recordDate = std::make_shared<Date>();
 
-    String record;
+    // The record's memory is kept from one message to the next: for large
+    // messages a fresh allocation costs page faults on every call.
+    String& record = recordBuffer_;
+    record.clear();
     size_t size = 16 + sender.size() + 32 + body.size() + 2;
-    for (const String& l : out) size += l.size() + 2;
+    for (const HeaderLine& l : out) size += l.text().size() + 2;
     record.reserve(size + size / 64);
     record += "From ";
     record += sender;
     record += ' ';
     record += AscTime(recordDate);
     record += LF;
-    for (const String& l : out) {
-        if (NeedsQuote(l, 0)) record += '>';
-        record += l;
+    for (const HeaderLine& l : out) {
+        if (NeedsQuote(l.text(), 0)) record += '>';
+        record += l.text();
         record += LF;
     }
     record += LF;

@@ -46,4 +46,5 @@ private:
     std::unordered_map<String, std::vector<FolderItemPtr>> attachmentIndex_;
     bool attachmentIndexBuilt_ = false;
     bool writeFailed_ = false;
+    String recordBuffer_;
 };

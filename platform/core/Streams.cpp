@@ -155,20 +155,28 @@ TextOutputStream::TextOutputStream(int fd) : fd_(fd) {}
 
 TextOutputStream::~TextOutputStream() { Close(); }
 
+namespace {
+// Records gathered before a write; large enough to make system calls rare, small
+// enough to stay out of the memory bound.
+constexpr size_t kPendingLimit = 256 * 1024;
+}  // namespace
+
 void TextOutputStream::Close() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) {
+        Flush();
+        ::close(fd_);
+    }
     fd_ = -1;
 }
 
-bool TextOutputStream::Write(const String& text) {
-    if (fd_ < 0) return false;
+bool TextOutputStream::writeOut(const char* data, size_t size) {
     size_t done = 0;
-    while (done < text.size()) {
-        ssize_t r = ::write(fd_, text.data() + done, text.size() - done);
+    while (done < size) {
+        ssize_t r = ::write(fd_, data + done, size - done);
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) {
-            // Cut off the part of this text that did get out, and go back there so a
-            // later write does not leave a hole.
+            // Cut off the part that did get out, and go back there so a later write
+            // does not leave a hole.
             int saved = errno;
             while (::ftruncate(fd_, static_cast<off_t>(written_)) != 0 && errno == EINTR) {
             }
@@ -179,5 +187,33 @@ bool TextOutputStream::Write(const String& text) {
         done += static_cast<size_t>(r);
     }
     written_ += static_cast<int64_t>(done);
+    return true;
+}
+
+bool TextOutputStream::Flush() {
+    if (fd_ < 0) return pending_.empty();
+    if (pending_.empty()) return true;
+    bool ok = writeOut(pending_.data(), pending_.size());
+    if (!ok) {
+        // Keep every record that fits: write them one by one up to the first that
+        // does not, as if each had gone out on its own.
+        size_t start = 0;
+        for (size_t end : pendingEnds_) {
+            if (!writeOut(pending_.data() + start, end - start)) break;
+            start = end;
+        }
+    }
+    pending_.clear();
+    pendingEnds_.clear();
+    if (pending_.capacity() > 2 * kPendingLimit) pending_.shrink_to_fit();
+    return ok;
+}
+
+bool TextOutputStream::Write(const String& text) {
+    if (fd_ < 0) return false;
+    if (pending_.size() + text.size() > kPendingLimit && !Flush()) return false;
+    if (text.size() >= kPendingLimit) return writeOut(text.data(), text.size());
+    pending_ += text;
+    pendingEnds_.push_back(pending_.size());
     return true;
 }

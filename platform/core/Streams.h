@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/Text.h"
 
@@ -39,10 +40,11 @@ private:
     bool atEnd_ = false;
 };
 
-// The open output file that records are appended to. Write appends the bytes
-// unchanged with one call; a write that fails is reported to the caller, and the
-// file is cut back to the end of the last whole write, so the file never holds
-// part of a record.
+// The open output file that records are appended to. Each Write is one whole
+// record: records are gathered and go out in large writes (one system call per
+// record costs more than the conversion), and the file never holds part of one.
+// When a write fails, the file is cut back to the end of the last record that
+// got out whole, and the records after it are dropped.
 class TextOutputStream {
 public:
     // Creates (or empties) the file at path; nullptr when that fails. Also makes
@@ -52,14 +54,21 @@ public:
     TextOutputStream(const TextOutputStream&) = delete;
     TextOutputStream& operator=(const TextOutputStream&) = delete;
 
-    // Appends text; false when it could not be written whole (nothing of it stays).
+    // Appends text; false when it, or a record gathered before it, could not be
+    // written whole.
     bool Write(const String& text);
-    // Bytes written by successful writes.
+    // Writes out what is gathered; false when a record could not be written whole.
+    bool Flush();
+    // Bytes of whole records in the file.
     int64_t BytesWritten() const { return written_; }
+    // Flushes (a failure there goes unreported: call Flush first) and closes.
     void Close();
 
 private:
     explicit TextOutputStream(int fd);
+    bool writeOut(const char* data, size_t size);  // one record or batch; cuts back on failure
     int fd_ = -1;
     int64_t written_ = 0;
+    String pending_;                  // whole records not yet written
+    std::vector<size_t> pendingEnds_; // where each of them ends in pending_
 };

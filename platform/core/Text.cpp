@@ -132,21 +132,26 @@ String NthField(std::string_view s, std::string_view sep, int64_t n) {
     return String(s.substr(begin, end - begin));
 }
 
-std::vector<String> Split(std::string_view s, std::string_view sep) {
-    std::vector<String> pieces;
+std::vector<std::string_view> SplitViews(std::string_view s, std::string_view sep) {
+    std::vector<std::string_view> pieces;
     if (sep.empty()) {
-        pieces.emplace_back(s);
+        pieces.push_back(s);
         return pieces;
     }
     size_t begin = 0;
     for (;;) {
         size_t at = findBytes<false>(s, sep, begin);
         if (at == std::string_view::npos) break;
-        pieces.emplace_back(s.substr(begin, at - begin));
+        pieces.push_back(s.substr(begin, at - begin));
         begin = at + sep.size();
     }
-    pieces.emplace_back(s.substr(begin));
+    pieces.push_back(s.substr(begin));
     return pieces;
+}
+
+std::vector<String> Split(std::string_view s, std::string_view sep) {
+    const std::vector<std::string_view> views = SplitViews(s, sep);
+    return std::vector<String>(views.begin(), views.end());
 }
 
 String Join(const std::vector<String>& pieces, std::string_view sep) {
@@ -162,12 +167,14 @@ String Join(const std::vector<String>& pieces, std::string_view sep) {
     return out;
 }
 
-String Trim(std::string_view s) {
+std::string_view TrimView(std::string_view s) {
     size_t b = 0, e = s.size();
     while (b < e && isTrimmed(s[b])) ++b;
     while (e > b && isTrimmed(s[e - 1])) --e;
-    return String(s.substr(b, e - b));
+    return s.substr(b, e - b);
 }
+
+String Trim(std::string_view s) { return String(TrimView(s)); }
 
 double Val(std::string_view s) {
     size_t i = 0;

@@ -36,10 +36,13 @@ String NthField(std::string_view s, std::string_view sep, int64_t n);
 // The pieces of s between exact occurrences of sep, index 0 first; Join with the
 // same separator gives s back. An empty separator cuts nothing: one piece, s.
 std::vector<String> Split(std::string_view s, std::string_view sep);
+// The same pieces as views into s, for callers that need no copies.
+std::vector<std::string_view> SplitViews(std::string_view s, std::string_view sep);
 String Join(const std::vector<String>& pieces, std::string_view sep);
 
 // Without leading and trailing blanks, tabs, CR and LF.
 String Trim(std::string_view s);
+std::string_view TrimView(std::string_view s);
 
 // The number at the start of s: leading blanks and tabs skipped, an optional sign,
 // then the longest decimal number there (digits, an optional fraction); 0 when none.

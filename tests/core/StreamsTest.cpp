@@ -124,6 +124,7 @@ TEST(TextOutputStream, WritesBytesUnchangedAndTruncatesOnCreate) {
     EXPECT_TRUE(out->Write("From x\n"));
     EXPECT_TRUE(out->Write(""));
     EXPECT_TRUE(out->Write(binary));
+    EXPECT_TRUE(out->Flush());
     EXPECT_EQ(out->BytesWritten(), 13);
     out->Close();
     EXPECT_FALSE(out->Write("late"));
@@ -140,8 +141,11 @@ TEST(TextOutputStream, WritesBytesUnchangedAndTruncatesOnCreate) {
 TEST(TextOutputStream, FailedWriteOnFullDevice) {
     auto out = TextOutputStream::Create("/dev/full");
     if (!out) GTEST_SKIP() << "no /dev/full";
-    EXPECT_FALSE(out->Write("From x\n"));
+    EXPECT_TRUE(out->Write("From x\n"));  // gathered
+    EXPECT_FALSE(out->Flush());
     EXPECT_EQ(out->BytesWritten(), 0);
+    // A record too large to gather goes out at once and fails at once.
+    EXPECT_FALSE(out->Write(std::string(1 << 20, 'x')));
 }
 
 // The real case: a file-size limit stops a record half-way. The process must not
@@ -157,10 +161,13 @@ TEST(TextOutputStream, FileSizeLimitCutsBackToLastWholeWrite) {
         if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) ::_exit(10);
         auto out = TextOutputStream::Create(path);
         if (!out) ::_exit(11);
+        // Records are gathered: the limit shows when they go out, and only the
+        // records that fit whole stay.
         if (!out->Write(std::string(60, 'A'))) ::_exit(12);
-        if (out->Write(std::string(60, 'B'))) ::_exit(13);
+        if (!out->Write(std::string(60, 'B'))) ::_exit(13);
+        if (out->Flush()) ::_exit(17);
         if (out->BytesWritten() != 60) ::_exit(14);
-        if (!out->Write(std::string(30, 'C'))) ::_exit(15);
+        if (!out->Write(std::string(30, 'C')) || !out->Flush()) ::_exit(15);
         if (out->BytesWritten() != 90) ::_exit(16);
         ::_exit(0);
     }

@@ -205,3 +205,26 @@ TEST(MessageFile, BinaryJunkGivesWellFormedRecords) {
 }
 
 }  // namespace
+
+namespace {
+
+// Quoting must find every line start wherever it falls in the body: lines of
+// every length up to a few blocks put the candidates at every offset.
+TEST(MessageFile, QuotingFindsEveryLineStart) {
+    const char* const kinds[] = {"From x", ">From y", ">>>From z", "F", ">", "Fro", "From", ">From", "xFrom a", ""};
+    std::string body, expected;
+    for (int len = 0; len < 40; ++len) {
+        for (const char* kind : kinds) {
+            const std::string filler(static_cast<size_t>(len), 'a');
+            body += filler + "\n" + kind + "\n";
+            const std::string k(kind);
+            const size_t gts = k.find_first_not_of('>');
+            const bool quote = gts != std::string::npos && k.compare(gts, 5, "From ") == 0;
+            expected += filler + "\n" + (quote ? ">" : "") + k + "\n";
+        }
+    }
+    const std::string rec = RecordOf(kDate + "\nFrom start\n" + body);
+    EXPECT_EQ(rec, "From " + kSep + kDate + "\n>From start\n" + expected + "\n");
+}
+
+}  // namespace
