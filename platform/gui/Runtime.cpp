@@ -2,14 +2,16 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QMetaObject>
 #include <QStyleFactory>
 #include <QThread>
 #include <QWidget>
+#include <QEvent>
 #include <atomic>
 #include <cstdio>
 #include <cxxabi.h>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <typeinfo>
 
@@ -73,6 +75,40 @@ std::string describe(std::exception_ptr e) {
         std::type_info* t = abi::__cxa_current_exception_type();
         return t ? demangle(t->name()) : std::string("unknown exception");
     }
+}
+
+// Work for the main thread is handed over in this queue, under a std::mutex, so
+// that ThreadSanitizer sees every value a thread passes along. Qt's event queue,
+// whose locks it cannot see, carries only a wake-up that nothing of ours reads.
+void runNextHandedOver();
+
+class MainThreadWaker : public QObject {
+protected:
+    void customEvent(QEvent*) override { runNextHandedOver(); }
+};
+
+struct Handover {
+    std::mutex mutex;
+    std::deque<std::function<void()>> work;
+    MainThreadWaker* waker = nullptr;  // lives on the main thread, never deleted
+    QCoreApplication* wakerApp = nullptr;
+};
+
+Handover& handover() {
+    static Handover* h = new Handover;  // used until the very end of the process
+    return *h;
+}
+
+// One wake-up runs one piece of work, the oldest.
+void runNextHandedOver() {
+    std::function<void()> fn;
+    {
+        std::lock_guard<std::mutex> lock(handover().mutex);
+        if (handover().work.empty()) return;
+        fn = std::move(handover().work.front());
+        handover().work.pop_front();
+    }
+    CallGuarded(fn);
 }
 
 }  // namespace
@@ -181,7 +217,19 @@ void RunOnMainThread(std::function<void()> fn) {
     }
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) return;
-    QMetaObject::invokeMethod(app, [fn = std::move(fn)] { CallGuarded(fn); }, Qt::QueuedConnection);
+    QObject* waker = nullptr;
+    {
+        Handover& h = handover();
+        std::lock_guard<std::mutex> lock(h.mutex);
+        h.work.push_back(std::move(fn));
+        if (!h.waker || h.wakerApp != app) {
+            h.waker = new MainThreadWaker;
+            h.waker->moveToThread(app->thread());
+            h.wakerApp = app;
+        }
+        waker = h.waker;
+    }
+    QCoreApplication::postEvent(waker, new QEvent(QEvent::User));
 }
 
 void _RuntimeResetForTesting() {

@@ -112,8 +112,10 @@ Window::Window() : qt_(std::make_unique<Widgets>()) {
 Window::~Window() {
     if (!QCoreApplication::instance()) return;  // the process is ending
     // Controls and widgets go on the main thread, whichever thread lets go of the
-    // window last (a conversion thread releasing its sheet, say).
-    QPointer<QWidget> frame = qt_->frame.data();
+    // window last (a conversion thread releasing its sheet, say). The guard is
+    // copied, not made anew from the widget: that would touch a widget the main
+    // thread may be deleting at this moment (a closed sheet's deleteLater).
+    QPointer<WindowFrame> frame = qt_->frame;
     RunOnMainThread([controls = std::move(controls_), frame]() mutable {
         controls.clear();
         if (frame) frame->deleteLater();

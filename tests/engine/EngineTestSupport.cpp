@@ -44,27 +44,4 @@ bool IsNowAscTime(const std::string& text, std::time_t before, std::time_t after
     return false;
 }
 
-std::string CheckMboxInvariants(const std::string& mbox) {
-    if (mbox.empty()) return "";
-    if (mbox.compare(0, 5, "From ") != 0) return "the file does not begin with a separator line";
-    // Records are separated by an empty line followed by a "From " line; any other
-    // line that begins with "From " is a fault.
-    size_t pos = 0;
-    bool previousEmpty = false;
-    bool first = true;
-    while (pos < mbox.size()) {
-        size_t end = mbox.find('\n', pos);
-        if (end == std::string::npos) return "the last line has no line end";
-        std::string_view line(mbox.data() + pos, end - pos);
-        if (line.substr(0, 5) == "From ") {
-            if (!first && !previousEmpty) return "a line after a separator begins with \"From \" at byte " + std::to_string(pos);
-        }
-        first = false;
-        previousEmpty = line.empty();
-        pos = end + 1;
-    }
-    if (!previousEmpty) return "the last record does not end with an empty line";
-    return "";
-}
-
 }  // namespace enginetest

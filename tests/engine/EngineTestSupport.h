@@ -85,9 +85,6 @@ std::string RecordOf(const std::string& message, const std::string& fileName = "
 // comparing "now" with a window.
 bool IsNowAscTime(const std::string& text, std::time_t before, std::time_t after);
 
-// The mbox invariants: every record begins with "From ", no line after a separator
-// line begins with "From " unless it starts a record, every record ends with an empty
-// line. Gives "" when they hold, else what broke.
-std::string CheckMboxInvariants(const std::string& mbox);
+using testsupport::CheckMboxInvariants;
 
 }  // namespace enginetest

@@ -4,6 +4,7 @@
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <unistd.h>
 
 namespace testsupport {
@@ -57,6 +58,29 @@ std::string Emlx(const std::string& message) {
 
 std::filesystem::path Fixture(const std::string& name) {
     return std::filesystem::path(ORNITREL_FIXTURES) / name;
+}
+
+std::string CheckMboxInvariants(const std::string& mbox) {
+    if (mbox.empty()) return "";
+    if (mbox.compare(0, 5, "From ") != 0) return "the file does not begin with a separator line";
+    // Records are separated by an empty line followed by a "From " line; any other
+    // line that begins with "From " is a fault.
+    size_t pos = 0;
+    bool previousEmpty = false;
+    bool first = true;
+    while (pos < mbox.size()) {
+        size_t end = mbox.find('\n', pos);
+        if (end == std::string::npos) return "the last line has no line end";
+        std::string_view line(mbox.data() + pos, end - pos);
+        if (line.substr(0, 5) == "From ") {
+            if (!first && !previousEmpty) return "a line after a separator begins with \"From \" at byte " + std::to_string(pos);
+        }
+        first = false;
+        previousEmpty = line.empty();
+        pos = end + 1;
+    }
+    if (!previousEmpty) return "the last record does not end with an empty line";
+    return "";
 }
 
 }  // namespace testsupport

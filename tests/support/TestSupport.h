@@ -1,6 +1,6 @@
 #pragma once
-// Small helpers shared by the test programs: a scratch folder per test and
-// whole-file reads and writes.
+// Small helpers shared by the test programs: a scratch folder per test,
+// whole-file reads and writes, and the mbox invariants.
 #include <filesystem>
 #include <string>
 
@@ -28,5 +28,10 @@ std::string Emlx(const std::string& message);
 
 // The folder of the fixtures kept with the tests.
 std::filesystem::path Fixture(const std::string& name);
+
+// The mbox invariants: every record begins with "From ", no line after a separator
+// line begins with "From " unless it starts a record, every record ends with an empty
+// line. Gives "" when they hold, else what broke.
+std::string CheckMboxInvariants(const std::string& mbox);
 
 }  // namespace testsupport

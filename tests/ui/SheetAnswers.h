@@ -175,6 +175,9 @@ private:
         if (!w || w == last_ || busy_) return;
         // Let a dialog lay itself out before it is read.
         if (!w->isVisible()) return;
+        // The program's own sheets (the progress sheet of a run) are modal too, but
+        // they are no dialog to answer.
+        if (auto own = Window::FromWidget(w); own && own->FrameWidget() == w) return;
         busy_ = true;
         last_ = w;
         bool handled = false;
