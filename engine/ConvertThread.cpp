@@ -235,8 +235,15 @@ void ConvertThread::EMLXtoMBOX(const FolderItemPtr& f) {
                 const int64_t next = InStr(param, "boundary=");
                 if (next > 0) param = Left(param, next - 1);
             }
-            if (param.size() >= 1 && param.front() == '"' && param.back() == '"')
-                param = param.size() >= 2 ? param.substr(1, param.size() - 2) : String();
+            // The parameter ends at its closing quote, or, unquoted, at the ";" or
+            // blank before a further parameter: taking that parameter along would
+            // make a boundary that never occurs, and the parts would not go back in.
+            if (!param.empty() && param.front() == '"') {
+                const size_t close = param.find('"', 1);
+                if (close != String::npos) param = param.substr(1, close - 1);
+            } else {
+                param = param.substr(0, param.find_first_of("; \t"));
+            }
             // Without a parameter there is nothing to cut at; "--" alone would cut
             // the body at every double hyphen and put parts in the wrong places.
             boundary = param.empty() ? String() : "--" + param;

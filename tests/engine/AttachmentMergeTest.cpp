@@ -94,8 +94,11 @@ TEST(AttachmentMerge, BoundaryForms) {
         {"Content-Type: multipart/mixed; boundary=\"B\"\n", true},
         {"content-type: Multipart/Mixed;\n\tBoundary=\"B\"\n", true},
         {"Content-Type: multipart/mixed; boundary=\"B\"\r\n", true},
-        // The quotes go only when they are the parameter's first and last bytes.
-        {"Content-Type: multipart/mixed; boundary=\"B\"; charset=\"x\"\n", false},
+        // A further parameter on the line is not part of the boundary.
+        {"Content-Type: multipart/mixed; boundary=\"B\"; charset=\"x\"\n", true},
+        {"Content-Type: multipart/mixed; boundary=B; charset=x\n", true},
+        {"Content-Type: multipart/related; boundary=B type=\"text/html\"\n", true},
+        {"Content-Type: multipart/mixed; boundary=\"B\n", false},  // no closing quote
         {"Content-Type: text/plain; boundary=B\n", false},
         {"Content-Type: multipart/mixed\n", false},
         {"", false},
