@@ -161,7 +161,7 @@ TEST_F(MenuTest, TheApplicationsKeysWorkWhileASheetIsShown) {
     main->SetMenuBar(app->MenuBar());
     main->Constructor();
     auto sheet = std::make_shared<TestWindow>();
-    sheet->design.push_back({"Frame", 8});
+    sheet->design.emplace_back("Frame", 8);
     sheet->Constructor();
     sheet->ShowWithin(main);
     QWidget* frame = sheet->FrameWidget();
