@@ -35,8 +35,8 @@ private:
 // Makes the control of class T named name in window; events are bound in the
 // order given. Gives the control, for what its window adds beyond events.
 template <class T>
-T& CreateControl(Window& window, const String& name, std::optional<float> textSize, const PropertyList& design,
-                 std::initializer_list<EventBinding> events = {}) {
+T& CreateControl(Window& window, const String& name, std::optional<float> textSize,
+                 const PropertyList& design, std::initializer_list<EventBinding> events = {}) {
     auto control = std::make_shared<T>();
     control->Constructor();
     window._AddControl(name, control);
