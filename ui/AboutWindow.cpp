@@ -6,6 +6,7 @@
 #include "platform/carbon/WindowManager.h"
 #include "platform/gui/Canvas.h"
 #include "platform/gui/Cast.h"
+#include "platform/gui/ControlFactory.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/PictureFile.h"
 #include "platform/gui/Resources.h"
@@ -142,20 +143,6 @@ const PropertyList kEditAppCredits = {
     {"TabStop", true},
 };
 
-// One control of the design: made on behalf of the window, constructed, added
-// under its name, given its font size and its property list. The window keeps no
-// pointer to it; it is found again by name.
-template <class T>
-T& createControl(Window& window, const char* name, std::optional<float> textSize, const PropertyList& design) {
-    auto control = std::make_shared<T>();
-    control->Constructor();
-    window._AddControl(name, control);
-    T& c = window.ControlAs<T>(name);
-    if (textSize) c.SetTextSize(*textSize);
-    c._SetProperties(design);
-    return c;
-}
-
 }  // namespace
 
 void AboutWindow::Layout() { _SetProperties(kWindowDesign); }
@@ -163,24 +150,19 @@ void AboutWindow::Layout() { _SetProperties(kWindowDesign); }
 void AboutWindow::CreateControls() { _CreateControls0(); }
 
 void AboutWindow::_CreateControls0() {
-    createControl<Canvas>(*this, "AppIconCanvas", std::nullopt, kAppIconCanvas);
-    ControlAs<Canvas>("AppIconCanvas")
-        ._InstallInstanceEventHandler("Paint", RuntimeCreateDelegate(this, &AboutWindow::AppIconCanvas_Paint));
+    CreateControl<Canvas>(*this, "AppIconCanvas", std::nullopt, kAppIconCanvas,
+                          {{"Paint", RuntimeCreateDelegate(this, &AboutWindow::AppIconCanvas_Paint)}});
+    CreateControl<StaticText>(*this, "StatAppName", 14.0f, kStatAppName);
+    CreateControl<StaticText>(*this, "StatAppVersion", 10.0f, kStatAppVersion);
 
-    createControl<StaticText>(*this, "StatAppName", 14.0f, kStatAppName);
-    createControl<StaticText>(*this, "StatAppVersion", 10.0f, kStatAppVersion);
+    SAEditField& credits = CreateControl<SAEditField>(*this, "EditAppCredits", 12.0f, kEditAppCredits);
+    std::weak_ptr<RectControl> field = credits.weak_from_this();
+    credits._AddMenuHandler("EditSelectAll", [field]() -> bool {
+        auto f = std::dynamic_pointer_cast<SAEditField>(field.lock());
+        return f && f->_EditSelectAll_Action();
+    });
 
-    createControl<SAEditField>(*this, "EditAppCredits", 12.0f, kEditAppCredits);
-    {
-        SAEditField& c = ControlAs<SAEditField>("EditAppCredits");
-        std::weak_ptr<RectControl> field = c.weak_from_this();
-        c._AddMenuHandler("EditSelectAll", [field]() -> bool {
-            auto f = std::dynamic_pointer_cast<SAEditField>(field.lock());
-            return f && f->_EditSelectAll_Action();
-        });
-    }
-
-    createControl<StaticText>(*this, "StatAppCopyright", 10.0f, kStatAppCopyright);
+    CreateControl<StaticText>(*this, "StatAppCopyright", 10.0f, kStatAppCopyright);
 }
 
 void AboutWindow::AppIconCanvas_Paint(Graphics& g) {

@@ -154,7 +154,7 @@ MemoryBlockPtr MacIcon::GetFSRef(const FolderItemPtr& item) {
     if (!file.Parent()) {
         // The root of a volume: the File Manager gives its root folder.
         auto root = NewBlock(carbon::kFSRefSize);
-        if (carbon::FSGetVolumeInfo(static_cast<int16_t>(file.MacVRefNum()), 0, nullptr,
+        if (carbon::FSGetVolumeInfo(static_cast<int16_t>(carbon::MacVRefNum(file)), 0, nullptr,
                                     carbon::kFSVolInfoNone, nullptr, nullptr, root->Ptr()) != 0)
             return nullptr;
         return root;
@@ -162,7 +162,7 @@ MemoryBlockPtr MacIcon::GetFSRef(const FolderItemPtr& item) {
     // An empty name makes the FSSpec name the folder that holds the item.
     auto folderSpec = NewBlock(carbon::kFSSpecSize);
     String emptyName = StringToPString("");
-    if (carbon::FSMakeFSSpec(static_cast<int16_t>(file.MacVRefNum()), file.MacDirID(),
+    if (carbon::FSMakeFSSpec(static_cast<int16_t>(carbon::MacVRefNum(file)), carbon::MacDirID(file),
                              emptyName.data(), folderSpec->Ptr()) != 0)
         return nullptr;
     auto folderRef = NewBlock(carbon::kFSRefSize);

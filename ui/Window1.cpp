@@ -3,6 +3,7 @@
 #include <climits>
 #include <optional>
 
+#include "platform/gui/ControlFactory.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/DragItem.h"
 #include "platform/gui/Listbox.h"
@@ -147,20 +148,6 @@ const PropertyList kPushButton1 = buttonDesign("PushButton1", 154, 132, 126, 18,
 const PropertyList kPushButton2 = buttonDesign("PushButton2", 20, 132, 122, 18, "Donate via PayPal", false, true, 6);
 const PropertyList kPushButton3 = buttonDesign("PushButton3", 20, 441, 58, 20, "Add...", false, false, 7);
 
-// One control of the design: made on behalf of the window, constructed, added
-// under its name, given its font size and its property list. The window keeps no
-// pointer to it; it is found again by name.
-template <class T>
-T& createControl(Window& window, const char* name, std::optional<float> textSize, const PropertyList& design) {
-    auto control = std::make_shared<T>();
-    control->Constructor();
-    window._AddControl(name, control);
-    T& c = window.ControlAs<T>(name);
-    if (textSize) c.SetTextSize(*textSize);
-    c._SetProperties(design);
-    return c;
-}
-
 }  // namespace
 
 void Window1::Layout() {
@@ -171,50 +158,26 @@ void Window1::Layout() {
 void Window1::CreateControls() { _CreateControls0(); }
 
 void Window1::_CreateControls0() {
-    createControl<StaticText>(*this, "lblExplain", 13.0f, kLblExplain);
-    createControl<StaticText>(*this, "lblExplain2", 11.0f, kLblExplain2);
-
-    createControl<Listbox>(*this, "lstFiles", 13.0f, kLstFiles);
-    {
-        Listbox& c = ControlAs<Listbox>("lstFiles");
-        c._InstallInstanceEventHandler("DropObject", RuntimeCreateDelegate(this, &Window1::lstFiles_DropObject));
-        c._InstallInstanceEventHandler("Open", RuntimeCreateDelegate(this, &Window1::lstFiles_Open));
-    }
-
-    createControl<PushButton>(*this, "btnSave", std::nullopt, kBtnSave);
-    {
-        PushButton& c = ControlAs<PushButton>("btnSave");
-        c._InstallInstanceEventHandler("Action", RuntimeCreateDelegate(this, &Window1::btnSave_Action));
-        c._InstallInstanceEventHandler("Open", RuntimeCreateDelegate(this, &Window1::btnSave_Open));
-    }
-
-    createControl<PushButton>(*this, "btnClear", std::nullopt, kBtnClear);
-    {
-        PushButton& c = ControlAs<PushButton>("btnClear");
-        c._InstallInstanceEventHandler("Action", RuntimeCreateDelegate(this, &Window1::btnClear_Action));
-        c._InstallInstanceEventHandler("Open", RuntimeCreateDelegate(this, &Window1::btnClear_Open));
-    }
-
-    createControl<PushButton>(*this, "PushButton1", 11.0f, kPushButton1);
-    {
-        PushButton& c = ControlAs<PushButton>("PushButton1");
-        c._InstallInstanceEventHandler("Action", RuntimeCreateDelegate(this, &Window1::PushButton1_Action));
-        c._InstallInstanceEventHandler("Open", RuntimeCreateDelegate(this, &Window1::PushButton1_Open));
-    }
-
-    createControl<PushButton>(*this, "PushButton2", 11.0f, kPushButton2);
-    {
-        PushButton& c = ControlAs<PushButton>("PushButton2");
-        c._InstallInstanceEventHandler("Action", RuntimeCreateDelegate(this, &Window1::PushButton2_Action));
-        c._InstallInstanceEventHandler("Open", RuntimeCreateDelegate(this, &Window1::PushButton2_Open));
-    }
-
-    createControl<PushButton>(*this, "PushButton3", std::nullopt, kPushButton3);
-    {
-        PushButton& c = ControlAs<PushButton>("PushButton3");
-        c._InstallInstanceEventHandler("Open", RuntimeCreateDelegate(this, &Window1::PushButton3_Open));
-        c._InstallInstanceEventHandler("Action", RuntimeCreateDelegate(this, &Window1::PushButton3_Action));
-    }
+    CreateControl<StaticText>(*this, "lblExplain", 13.0f, kLblExplain);
+    CreateControl<StaticText>(*this, "lblExplain2", 11.0f, kLblExplain2);
+    CreateControl<Listbox>(*this, "lstFiles", 13.0f, kLstFiles,
+                           {{"DropObject", RuntimeCreateDelegate(this, &Window1::lstFiles_DropObject)},
+                            {"Open", RuntimeCreateDelegate(this, &Window1::lstFiles_Open)}});
+    CreateControl<PushButton>(*this, "btnSave", std::nullopt, kBtnSave,
+                              {{"Action", RuntimeCreateDelegate(this, &Window1::btnSave_Action)},
+                               {"Open", RuntimeCreateDelegate(this, &Window1::btnSave_Open)}});
+    CreateControl<PushButton>(*this, "btnClear", std::nullopt, kBtnClear,
+                              {{"Action", RuntimeCreateDelegate(this, &Window1::btnClear_Action)},
+                               {"Open", RuntimeCreateDelegate(this, &Window1::btnClear_Open)}});
+    CreateControl<PushButton>(*this, "PushButton1", 11.0f, kPushButton1,
+                              {{"Action", RuntimeCreateDelegate(this, &Window1::PushButton1_Action)},
+                               {"Open", RuntimeCreateDelegate(this, &Window1::PushButton1_Open)}});
+    CreateControl<PushButton>(*this, "PushButton2", 11.0f, kPushButton2,
+                              {{"Action", RuntimeCreateDelegate(this, &Window1::PushButton2_Action)},
+                               {"Open", RuntimeCreateDelegate(this, &Window1::PushButton2_Open)}});
+    CreateControl<PushButton>(*this, "PushButton3", std::nullopt, kPushButton3,
+                              {{"Open", RuntimeCreateDelegate(this, &Window1::PushButton3_Open)},
+                               {"Action", RuntimeCreateDelegate(this, &Window1::PushButton3_Action)}});
 }
 
 void Window1::btnSave_Open() {}

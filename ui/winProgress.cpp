@@ -1,7 +1,9 @@
 #include "ui/winProgress.h"
 
 #include <climits>
+#include <optional>
 
+#include "platform/gui/ControlFactory.h"
 #include "platform/gui/Controls.h"
 
 namespace {
@@ -69,16 +71,6 @@ const PropertyList kPushButton1 = {
     {"TabStop", true},
 };
 
-template <class T>
-void createControl(Window& window, const char* name, float textSize, const PropertyList& design) {
-    auto control = std::make_shared<T>();
-    control->Constructor();
-    window._AddControl(name, control);
-    T& c = window.ControlAs<T>(name);
-    if (textSize > 0) c.SetTextSize(textSize);
-    c._SetProperties(design);
-}
-
 }  // namespace
 
 void winProgress::Layout() { _SetProperties(kWindowDesign); }
@@ -86,12 +78,11 @@ void winProgress::Layout() { _SetProperties(kWindowDesign); }
 void winProgress::CreateControls() { _CreateControls0(); }
 
 void winProgress::_CreateControls0() {
-    createControl<StaticText>(*this, "StaticText1", 13.0f, kStaticText1);
-    createControl<ProgressBar>(*this, "ProgressBar1", 0.0f, kProgressBar1);
-    createControl<StaticText>(*this, "StaticText2", 11.0f, kStaticText2);
-    createControl<PushButton>(*this, "PushButton1", 13.0f, kPushButton1);
-    ControlAs<PushButton>("PushButton1")
-        ._InstallInstanceEventHandler("Action", RuntimeCreateDelegate(this, &winProgress::PushButton1_Action));
+    CreateControl<StaticText>(*this, "StaticText1", 13.0f, kStaticText1);
+    CreateControl<ProgressBar>(*this, "ProgressBar1", std::nullopt, kProgressBar1);
+    CreateControl<StaticText>(*this, "StaticText2", 11.0f, kStaticText2);
+    CreateControl<PushButton>(*this, "PushButton1", 13.0f, kPushButton1,
+                              {{"Action", RuntimeCreateDelegate(this, &winProgress::PushButton1_Action)}});
 }
 
 void winProgress::PushButton1_Action() { didCancel = true; }

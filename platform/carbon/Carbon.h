@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+class FolderItem;
 class QPainter;
 
 namespace carbon {
@@ -135,8 +136,14 @@ Boolean PtInIconRef(const void* testPt, const void* iconRect, IconAlignmentType 
 OSErr FSGetVolumeInfo(FSVolumeRefNum volume, ItemCount volumeIndex,
                       FSVolumeRefNum* actualVolume, FSVolumeInfoBitmap whichInfo, void* info,
                       void* volumeName, void* rootDirectory);
+// The volume reference number of a file item (its device number narrowed to 16
+// bits) and the ID (inode) of the folder that holds it; 1 at the root, 0 when
+// the folder cannot be read. Linux cannot open a folder by its inode, so giving
+// out the ID notes the folder: FSMakeFSSpec finds it by that pair afterwards.
+int32_t MacVRefNum(const FolderItem& item);
+int32_t MacDirID(const FolderItem& item);
 // fileName is a length-prefixed string; empty, the FSSpec names the folder dirID
-// itself. The folder must be one whose ID a FolderItem has handed out.
+// itself. The folder must be one whose ID MacDirID or FSGetCatalogInfo handed out.
 OSErr FSMakeFSSpec(SInt16 vRefNum, SInt32 dirID, const void* fileName, void* spec);
 OSErr FSpMakeFSRef(const void* source, void* newRef);
 // The item called name (nameLength UTF-16 units) inside the folder parentRef.

@@ -1,8 +1,8 @@
 #pragma once
 // The table through which the File Manager stand-in finds a folder by the
-// (volume, folder ID) pair a FolderItem hands out. Linux cannot open a folder by
-// its inode, so a FolderItem notes the folder here when it gives out its ID.
-// Header only and free of Qt: the file items of the core layer fill it.
+// (volume, folder ID) pair it handed out. Linux cannot open a folder by its
+// inode, so MacDirID and FSGetCatalogInfo note the folder here when they give
+// out its ID.
 #include <cstdint>
 #include <map>
 #include <mutex>

@@ -1,7 +1,6 @@
 #pragma once
 // A file-system item (file or folder), named by its path. Copies of the shared
 // pointer denote the same item.
-#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -30,12 +29,6 @@ public:
     std::shared_ptr<FolderItem> Child(const String& name) const;
     // The folder that holds this item; nullptr at the root.
     std::shared_ptr<FolderItem> Parent() const;
-
-    // The Mac volume reference number (the device number narrowed to 16 bits) and
-    // the ID (inode) of the folder that holds this item. Giving out the ID notes
-    // the folder for the Carbon stand-in, which finds folders by ID.
-    int32_t MacVRefNum() const;
-    int32_t MacDirID() const;
 
     // Creates this item as a new folder; LastErrorCode tells the outcome (0 when it
     // worked). Anything of that name that exists already is an error and is left

@@ -28,7 +28,7 @@ struct Ref {
 OSErr FolderRefOf(const FolderItem& item, Ref& out) {
     uint8_t spec[kFSSpecSize];
     uint8_t emptyName[1] = {0};
-    OSErr err = FSMakeFSSpec(static_cast<int16_t>(item.MacVRefNum()), item.MacDirID(), emptyName, spec);
+    OSErr err = FSMakeFSSpec(static_cast<int16_t>(MacVRefNum(item)), MacDirID(item), emptyName, spec);
     if (err != noErr) return err;
     return FSpMakeFSRef(spec, out.bytes);
 }
@@ -158,10 +158,10 @@ TEST(Volumes, RootFolderOfTheRootVolume) {
     auto root = FolderItem::FromPath("/");
     Ref ref;
     FSVolumeRefNum actual = 0;
-    ASSERT_EQ(FSGetVolumeInfo(static_cast<int16_t>(root->MacVRefNum()), 0, &actual, kFSVolInfoNone,
+    ASSERT_EQ(FSGetVolumeInfo(static_cast<int16_t>(MacVRefNum(*root)), 0, &actual, kFSVolInfoNone,
                               nullptr, nullptr, ref.bytes),
               noErr);
-    EXPECT_EQ(actual, static_cast<int16_t>(root->MacVRefNum()));
+    EXPECT_EQ(actual, static_cast<int16_t>(MacVRefNum(*root)));
     EXPECT_EQ(PathOfFSRef(ref.bytes), "/");
 
     IconRef icon = 0;

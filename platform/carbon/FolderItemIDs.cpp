@@ -1,10 +1,12 @@
-// The Mac volume and folder numbers of a file item. They live with the GUI
-// layer, which is all that asks for them, beside the platform stand-in.
+// The Mac volume and folder numbers of a file item, as the File Manager stand-in
+// takes them.
 #include <sys/stat.h>
 
+#include "platform/carbon/Carbon.h"
 #include "platform/carbon/DirectoryIDs.h"
 #include "platform/core/FolderItem.h"
 
+namespace carbon {
 namespace {
 
 // The item's own entry (a link is not followed); an item that does not exist
@@ -25,21 +27,22 @@ bool DeviceOf(const FolderItem& item, dev_t& device) {
 
 }  // namespace
 
-int32_t FolderItem::MacVRefNum() const {
+int32_t MacVRefNum(const FolderItem& item) {
     dev_t device = 0;
-    if (!DeviceOf(*this, device)) return 0;
+    if (!DeviceOf(item, device)) return 0;
     return static_cast<int16_t>(device);
 }
 
-int32_t FolderItem::MacDirID() const {
-    auto parent = Parent();
+int32_t MacDirID(const FolderItem& item) {
+    auto parent = item.Parent();
     if (!parent) return 1;  // the root's parent ID, as on the Mac
     struct stat st {};
     if (::stat(parent->Path().c_str(), &st) != 0) return 0;
     auto dirID = static_cast<int32_t>(st.st_ino);
     // Noted under this item's volume number, which is the one a caller pairs it
     // with (a mount point's folder lies on another device than the mount).
-    carbon::DirectoryIDs::Shared().Note(static_cast<int16_t>(MacVRefNum()), dirID,
-                                        parent->Path().string());
+    DirectoryIDs::Shared().Note(static_cast<int16_t>(MacVRefNum(item)), dirID, parent->Path().string());
     return dirID;
 }
+
+}  // namespace carbon
