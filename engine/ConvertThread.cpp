@@ -73,6 +73,66 @@ void AppendQuoted(String& out, std::string_view text) {
     out.append(begin + copied, n - copied);
 }
 
+constexpr std::string_view kBlanks = " \t";
+
+// The value of a From or Date line: the text after its first colon, without
+// blanks and tabs at either end.
+std::string_view FieldValue(std::string_view line) {
+    const size_t colon = line.find(':');
+    if (colon == std::string_view::npos) return {};
+    const std::string_view value = line.substr(colon + 1);
+    const size_t first = value.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos) return {};
+    return value.substr(first, value.find_last_not_of(kBlanks) - first + 1);
+}
+
+// The first blank-separated word of the value that holds an address, without
+// the quotes, brackets and punctuation around it; empty when there is none.
+std::string_view AddressWord(std::string_view value) {
+    constexpr std::string_view kAround = "<>()\"',;[]";
+    size_t end = 0;
+    for (size_t start; (start = value.find_first_not_of(kBlanks, end)) != std::string_view::npos;) {
+        end = std::min(value.find_first_of(kBlanks, start), value.size());
+        std::string_view word = value.substr(start, end - start);
+        if (word.find('@') == std::string_view::npos) continue;
+        word.remove_prefix(word.find_first_not_of(kAround));  // the "@" stays
+        return word.substr(0, word.find_last_not_of(kAround) + 1);
+    }
+    return {};
+}
+
+// The separator line's sender: the address between "<" and ">", or the whole
+// value. Strict readers (dovecot, mutt) end the sender at its first blank and
+// then see no separator line at all, so a sender with blanks becomes one word.
+String SenderOf(std::string_view value) {
+    std::string_view sender = value;
+    const size_t lt = value.find('<');
+    if (lt != std::string_view::npos && value.find('>') != std::string_view::npos) {
+        const std::string_view after = value.substr(lt + 1);
+        sender = after.substr(0, after.find_first_of("<>"));
+    }
+    if (sender.find_first_of(kBlanks) != std::string_view::npos) sender = AddressWord(value);
+    return String(sender);
+}
+
+// The boundary parameter of a multipart Content-Type line. A quoted parameter
+// ends at its closing quote; an unquoted one at a further "boundary=" and at the
+// ";" or blank before a further parameter: taking that parameter along would make
+// a boundary that never occurs, and the parts would not go back in.
+String BoundaryParameter(std::string_view line) {
+    const int64_t at = InStr(line, "boundary=");
+    if (at <= 0) return {};
+    std::string_view param = line.substr(static_cast<size_t>(at) + 8);
+    if (!param.empty() && param.front() == '"') {
+        const size_t close = param.find('"', 1);
+        if (close != std::string_view::npos) return String(param.substr(1, close - 1));
+    }
+    const int64_t next = InStr(param, "boundary=");
+    if (next > 0) param = param.substr(0, static_cast<size_t>(next) - 1);
+    if (param.empty() || param.front() != '"') param = param.substr(0, param.find_first_of("; \t"));
+    return String(param);
+}
+
 const char* const kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -155,13 +215,21 @@ void ConvertThread::EMLXtoMBOX(const FolderItemPtr& f) {
 
     countLine.pop_back();
     // A negative count reads nothing, like 0.
-    const String message = stream->Read(CInt32(Val(countLine)));
+    const String messageBytes = stream->Read(CInt32(Val(countLine)));
     stream->Close();
     stream.reset();
 
+    // Mail kept in an mbox may begin with its envelope line; the record's own
+    // separator line stands in its place.
+    std::string_view message(messageBytes);
+    if (message.substr(0, 5) == "From ") {
+        const size_t lf = message.find(LF);
+        message.remove_prefix(lf == std::string_view::npos ? message.size() : lf + 1);
+    }
+
     // The header ends at its first empty line; for CR LF mail that is LF CR LF.
     const size_t lflf = message.find("\n\n");
-    const size_t lfcrlf = std::string_view(message.data(), std::min(message.size(), lflf == String::npos ? lflf : lflf + 2)).find("\n\r\n");
+    const size_t lfcrlf = message.substr(0, lflf == String::npos ? lflf : lflf + 2).find("\n\r\n");
     size_t headerEnd = message.size(), bodyStart = message.size();
     if (lflf != String::npos && (lfcrlf == String::npos || lflf <= lfcrlf)) {
         headerEnd = lflf;
@@ -206,19 +274,11 @@ void ConvertThread::EMLXtoMBOX(const FolderItemPtr& f) {
         const std::string_view fieldName = current.substr(0, current.find(':'));
         bool handled = false;
         if (StrEqual(fieldName, "From")) {
-            const String value = Mid(current, 7);
-            const int64_t lt = InStr(value, "<");
-            if (lt > 0 && InStr(value, ">") > 0) {
-                const String after = Mid(value, lt + 1);
-                const size_t end = after.find_first_of("<>");
-                sender = end == String::npos ? after : after.substr(0, end);
-            } else {
-                sender = value;
-            }
+            sender = SenderOf(FieldValue(current));
             fromSeen = handled = true;
         } else if (StrEqual(fieldName, "Date")) {
             recordDate = std::make_shared<Date>();
-            const String value = Mid(current, 7);
+            const String value(FieldValue(current));
             if (!ParseDate(value, recordDate)) {
                 recordDate = std::make_shared<Date>();
             } else {
@@ -228,22 +288,7 @@ void ConvertThread::EMLXtoMBOX(const FolderItemPtr& f) {
             }
             dateSeen = handled = true;
         } else if (StrEqual(fieldName, "Content-Type") && InStr(current, "multipart/") > 0) {
-            String param;
-            const int64_t at = InStr(current, "boundary=");
-            if (at > 0) {
-                param = Mid(current, at + 9);
-                const int64_t next = InStr(param, "boundary=");
-                if (next > 0) param = Left(param, next - 1);
-            }
-            // The parameter ends at its closing quote, or, unquoted, at the ";" or
-            // blank before a further parameter: taking that parameter along would
-            // make a boundary that never occurs, and the parts would not go back in.
-            if (!param.empty() && param.front() == '"') {
-                const size_t close = param.find('"', 1);
-                if (close != String::npos) param = param.substr(1, close - 1);
-            } else {
-                param = param.substr(0, param.find_first_of("; \t"));
-            }
+            const String param = BoundaryParameter(current);
             // Without a parameter there is nothing to cut at; "--" alone would cut
             // the body at every double hyphen and put parts in the wrong places.
             boundary = param.empty() ? String() : "--" + param;
