@@ -5,33 +5,14 @@
 // prints what it did. A lone "-" for the files reads their paths from standard
 // input, one per line, for lists longer than a command line takes. Exit status: 0 every record written, 1 a write failed,
 // 2 OUT could not be created, 3 wrong arguments.
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <string>
 #include <sys/stat.h>
 
+#include "bench/HeadlessConversion.h"
 #include "engine/ConvertThread.h"
-
-namespace {
-
-class HeadlessProgress : public ConversionProgress {
-public:
-    void ChangeText(const String&) override {}
-    void ChangeProgress(int32_t, int32_t) override {}
-    bool Canceled() override { return false; }
-    void Close() override {}
-};
-
-class HeadlessOwner : public ConversionOwner {
-public:
-    void Done() override { done = true; }
-    void WriteFailed() override { failed = true; }
-    std::atomic<bool> done{false}, failed{false};
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {

@@ -1,7 +1,10 @@
 // Writes synthetic .emlx files for benchmarks and load runs:
-//   make_corpus DIR N [--mix typical|small|large] [--partial PERCENT] [--seed S]
+//   make_corpus DIR N [--mix typical|small|large|shapes] [--partial PERCENT] [--seed S]
 // typical: median about 8 KB, one in 200 about 1 MB; small: about 1 to 3 KB;
-// large: about 1 MB each. --partial makes that percentage of the messages
+// large: about 1 MB each; shapes: small messages in the forms that strict mail
+// readers stumble over (senders with blanks or without an address, values
+// without a blank after the colon, envelope lines, CR LF line ends, quoted
+// boundaries holding "boundary=", "From " lines in the body). --partial makes that percentage of the messages
 // partially downloaded: "<n>.partial.emlx" with two "<n>.<part>.emlxpart" files.
 // Messages carry Received chains, folded header lines, multipart bodies with
 // base64 parts and plain bodies with lines that begin with "From ".
@@ -95,8 +98,44 @@ void WriteEmlx(const std::filesystem::path& p, const std::string& message) {
            "<integer>8590195713</integer></dict></plist>\n";
 }
 
+// The From line of the shapes mix, by message number; "" for none.
+std::string ShapedFrom(long n) {
+    static const char* const kFroms[] = {
+        "From: bbb@ddd.com (John X. Doe)\n",
+        "From: Mail Delivery System\n",
+        "From: a@example.org, b@example.org\n",
+        "From: a@example.org\t(A)\n",
+        "From: \"a <b\" <c@example.org>\n",
+        "From:dave@example.org\n",
+        "From: <ann @example.org>\n",
+        "From: Sender <sender@example.com>\n",
+        "",
+    };
+    return kFroms[n % std::size(kFroms)];
+}
+
+// Gives a message of the shapes mix its sender, maybe an envelope line and body
+// lines that need quoting, and CR LF line ends for every fourth one.
+std::string Shaped(long n, std::string msg) {
+    const size_t from = msg.find("\nFrom: ") + 1;
+    msg.replace(from, msg.find('\n', from) + 1 - from, ShapedFrom(n));
+    if (n % 3 == 0) msg.replace(msg.find("\nDate: "), 7, "\nDate:");
+    const size_t bodyStart = msg.find("\n\n") + 2;
+    msg.insert(bodyStart, "From the start of the body\n>From a quoted line\n>>From a doubly quoted one\n");
+    if (n % 2 == 0) msg.insert(0, "From MAILER-DAEMON Fri Apr 06 16:46:09 2001\n");
+    if (n % 4 == 1) {
+        std::string crlf;
+        for (char c : msg) {
+            if (c == '\n') crlf += '\r';
+            crlf += c;
+        }
+        msg = crlf;
+    }
+    return msg;
+}
+
 size_t MessageSize(const std::string& mix) {
-    if (mix == "small") return static_cast<size_t>(Uniform(1000, 3000));
+    if (mix == "small" || mix == "shapes") return static_cast<size_t>(Uniform(1000, 3000));
     if (mix == "large") return static_cast<size_t>(Uniform(900000, 1100000));
     if (Uniform(0, 199) == 0) return static_cast<size_t>(Uniform(900000, 1100000));
     // Log-normal around 8 KB.
@@ -108,7 +147,7 @@ size_t MessageSize(const std::string& mix) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: make_corpus DIR N [--mix typical|small|large] [--partial PERCENT] [--seed S]\n");
+        std::fprintf(stderr, "usage: make_corpus DIR N [--mix typical|small|large|shapes] [--partial PERCENT] [--seed S]\n");
         return 2;
     }
     std::filesystem::path dir = argv[1];
@@ -123,17 +162,19 @@ int main(int argc, char** argv) {
         else if (k == "--seed") seed = std::strtoull(argv[i + 1], nullptr, 10);
     }
     rng.seed(seed);
+    const bool shapes = mix == "shapes";
     std::filesystem::create_directories(dir);
 
     for (long i = 1; i <= n; ++i) {
         const size_t target = MessageSize(mix);
         const bool isPartial = Uniform(0, 99) < partial;
         const bool multipart = isPartial || Uniform(0, 2) != 0;
-        const std::string boundary = multipart ? "Apple-Mail-" + std::to_string(i) + "-" + std::to_string(rng() % 1000000) : "";
+        std::string boundary = multipart ? "Apple-Mail-" + std::to_string(i) + "-" + std::to_string(rng() % 1000000) : "";
+        if (multipart && shapes) boundary = "=_Boundary=_" + std::to_string(i);
         std::string msg = Header(static_cast<int>(i), boundary) + "\n";
         if (!multipart) {
             msg += PlainBody(target > msg.size() ? target - msg.size() : 100);
-            WriteEmlx(dir / (std::to_string(i) + ".emlx"), msg);
+            WriteEmlx(dir / (std::to_string(i) + ".emlx"), shapes ? Shaped(i, msg) : msg);
             continue;
         }
         const size_t textBytes = std::min<size_t>(target / 4 + 200, 4000);
@@ -155,7 +196,7 @@ int main(int argc, char** argv) {
             }
         }
         msg += "--" + boundary + "--\n";
-        WriteEmlx(dir / (std::to_string(i) + (isPartial ? ".partial.emlx" : ".emlx")), msg);
+        WriteEmlx(dir / (std::to_string(i) + (isPartial ? ".partial.emlx" : ".emlx")), shapes ? Shaped(i, msg) : msg);
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // What the conversion thread needs of the progress sheet and of the main window.
-// The user interface implements these; tests and the headless driver have their own.
+// The user interface implements these; the tests have recording ones, and the
+// benchmark driver and the fuzzer share the headless ones of bench/HeadlessConversion.h.
 #include <cstdint>
 
 #include "platform/core/Text.h"
@@ -9,7 +10,7 @@ class ConversionProgress {
 public:
     virtual ~ConversionProgress() = default;
     virtual void ChangeText(const String& text) = 0;                 // the status line
-    virtual void ChangeProgress(int32_t value, int32_t maximum) = 0;  // maximum first, then value
+    virtual void ChangeProgress(int32_t value, int32_t maximum) = 0;  // the bar at value of maximum
     virtual bool Canceled() = 0;                                      // true once Cancel was pressed
     virtual void Close() = 0;                                         // closes the sheet
 };

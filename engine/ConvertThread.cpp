@@ -73,6 +73,138 @@ void AppendQuoted(String& out, std::string_view text) {
     out.append(begin + copied, n - copied);
 }
 
+constexpr std::string_view kBlanks = " \t";
+
+// The value of a From or Date line: the text after its first colon, without
+// blanks and tabs at either end.
+std::string_view FieldValue(std::string_view line) {
+    const size_t colon = line.find(':');
+    if (colon == std::string_view::npos) return {};
+    const std::string_view value = line.substr(colon + 1);
+    const size_t first = value.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos) return {};
+    return value.substr(first, value.find_last_not_of(kBlanks) - first + 1);
+}
+
+// The first blank-separated word of the value that holds an address, without
+// the quotes, brackets and punctuation around it; empty when there is none.
+std::string_view AddressWord(std::string_view value) {
+    constexpr std::string_view kAround = "<>()\"',;[]";
+    size_t end = 0;
+    for (size_t start; (start = value.find_first_not_of(kBlanks, end)) != std::string_view::npos;) {
+        end = std::min(value.find_first_of(kBlanks, start), value.size());
+        std::string_view word = value.substr(start, end - start);
+        if (word.find('@') == std::string_view::npos) continue;
+        word.remove_prefix(word.find_first_not_of(kAround));  // the "@" stays
+        return word.substr(0, word.find_last_not_of(kAround) + 1);
+    }
+    return {};
+}
+
+// The separator line's sender: the address between "<" and ">", or the whole
+// value. Strict readers (dovecot, mutt) end the sender at its first blank and
+// then see no separator line at all, so a sender with blanks becomes one word.
+String SenderOf(std::string_view value) {
+    std::string_view sender = value;
+    const size_t lt = value.find('<');
+    if (lt != std::string_view::npos && value.find('>') != std::string_view::npos) {
+        const std::string_view after = value.substr(lt + 1);
+        sender = after.substr(0, after.find_first_of("<>"));
+    }
+    if (sender.find_first_of(kBlanks) != std::string_view::npos) sender = AddressWord(value);
+    return String(sender);
+}
+
+// The boundary parameter of a multipart Content-Type line. A quoted parameter
+// ends at its closing quote; an unquoted one at a further "boundary=" and at the
+// ";" or blank before a further parameter: taking that parameter along would make
+// a boundary that never occurs, and the parts would not go back in.
+String BoundaryParameter(std::string_view line) {
+    const int64_t at = InStr(line, "boundary=");
+    if (at <= 0) return {};
+    std::string_view param = line.substr(static_cast<size_t>(at) + 8);
+    if (!param.empty() && param.front() == '"') {
+        const size_t close = param.find('"', 1);
+        if (close != std::string_view::npos) return String(param.substr(1, close - 1));
+    }
+    const int64_t next = InStr(param, "boundary=");
+    if (next > 0) param = param.substr(0, static_cast<size_t>(next) - 1);
+    if (param.empty() || param.front() != '"') param = param.substr(0, param.find_first_of("; \t"));
+    return String(param);
+}
+
+// A message kept in an mbox may begin with its envelope line; it is left out,
+// with its LF, as the record's own separator line stands in its place.
+std::string_view WithoutEnvelopeLine(std::string_view message) {
+    if (message.substr(0, 5) != "From ") return message;
+    const size_t lf = message.find(LF);
+    return message.substr(lf == std::string_view::npos ? message.size() : lf + 1);
+}
+
+struct HeaderAndBody {
+    std::string_view header, body;
+};
+
+// The header ends at its first empty line; for CR LF mail that is LF CR LF.
+HeaderAndBody SplitHeaderAndBody(std::string_view message) {
+    const size_t lflf = message.find("\n\n");
+    const size_t lfcrlf = message.substr(0, lflf == String::npos ? lflf : lflf + 2).find("\n\r\n");
+    size_t headerEnd = message.size(), bodyStart = message.size();
+    if (lflf != String::npos && (lfcrlf == String::npos || lflf <= lfcrlf)) {
+        headerEnd = lflf;
+        bodyStart = lflf + 2;
+    } else if (lfcrlf != String::npos) {
+        headerEnd = lfcrlf;
+        bodyStart = lfcrlf + 3;
+    }
+    return {message.substr(0, headerEnd), message.substr(bodyStart)};
+}
+
+// Joins the continuation lines (those without a colon) that follow line i to
+// line, one blank before each, and gives the index of the last line taken. A CR
+// at the end of the line moves to the end of the joined line.
+size_t Unfold(HeaderLine& line, const std::vector<std::string_view>& lines, size_t i) {
+    while (i + 1 < lines.size() && lines[i + 1].find(':') == std::string_view::npos) {
+        if (!line.isJoined) {
+            line.joined.assign(line.original);
+            line.isJoined = true;
+        }
+        const bool cr = EndsWithCR(line.joined);
+        if (cr) line.joined.pop_back();
+        line.joined += ' ';
+        line.joined += TrimView(lines[i + 1]);
+        if (cr) line.joined += CR;
+        ++i;
+        YieldToScheduler();
+    }
+    return i;
+}
+
+// The separator line: "From ", the sender, a blank, the date text, LF.
+void AppendSeparatorLine(String& record, const String& sender, const String& dateText) {
+    record += "From ";
+    record += sender;
+    record += ' ';
+    record += dateText;
+    record += LF;
+}
+
+void AppendHeaderLines(String& record, const std::vector<HeaderLine>& lines) {
+    for (const HeaderLine& l : lines) {
+        if (NeedsQuote(l.text(), 0)) record += '>';
+        record += l.text();
+        record += LF;
+    }
+}
+
+// The body, quoted; the record ends with an empty line even when the body's
+// last line has no LF.
+void AppendBody(String& record, std::string_view body) {
+    AppendQuoted(record, body);
+    if (!body.empty() && body.back() != LF) record += LF;
+    record += LF;
+}
+
 const char* const kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -142,156 +274,123 @@ void ConvertThread::Event_Run() {
     Deref(MainWin).Done();
 }
 
+// What the header scan gives: the header lines as the record writes them, and
+// the sender, the record date and the boundary taken from them.
+struct ConvertThread::HeaderScan {
+    std::vector<HeaderLine> lines;
+    String sender;
+    DatePtr recordDate;
+    String boundary;
+    bool fromSeen = false, dateSeen = false, multipartSeen = false;
+};
+
 void ConvertThread::EMLXtoMBOX(const FolderItemPtr& f) {
+    String messageBytes;
+    if (!ReadMessage(f, messageBytes)) return;
+    const HeaderAndBody parts = SplitHeaderAndBody(WithoutEnvelopeLine(messageBytes));
+    HeaderScan scan = ScanHeader(parts.header);
+
+    std::string_view body = parts.body;
+    String merged;
+    if (InStr(Deref(f).Name(), ".partial.emlx") > 0) {
+        merged = MergeAttachments(f, String(body), scan.boundary);
+        body = merged;
+    }
+    // Every separator line carries a date, so readers that know a separator line
+    // by its time of day keep the record apart from the one before.
+    if (!scan.recordDate) scan.recordDate = std::make_shared<Date>();
+
+    BuildRecord(scan, body);
+    if (!Deref(OutputStream).Write(recordBuffer_)) writeFailed_ = true;
+}
+
+bool ConvertThread::ReadMessage(const FolderItemPtr& f, String& message) {
     std::shared_ptr<BinaryStream> stream = Deref(f).OpenAsBinaryFile(false);
-    if (!stream) return;
+    if (!stream) return false;
 
     String countLine;
     do {
         countLine += stream->Read(1);
         YieldToScheduler();
     } while (!(countLine.size() && countLine.back() == LF) && !stream->Eof());
-    if (stream->Eof()) return;
+    if (stream->Eof()) return false;
 
     countLine.pop_back();
     // A negative count reads nothing, like 0.
-    const String message = stream->Read(CInt32(Val(countLine)));
+    message = stream->Read(CInt32(Val(countLine)));
     stream->Close();
-    stream.reset();
+    return true;
+}
 
-    // The header ends at its first empty line; for CR LF mail that is LF CR LF.
-    const size_t lflf = message.find("\n\n");
-    const size_t lfcrlf = std::string_view(message.data(), std::min(message.size(), lflf == String::npos ? lflf : lflf + 2)).find("\n\r\n");
-    size_t headerEnd = message.size(), bodyStart = message.size();
-    if (lflf != String::npos && (lfcrlf == String::npos || lflf <= lfcrlf)) {
-        headerEnd = lflf;
-        bodyStart = lflf + 2;
-    } else if (lfcrlf != String::npos) {
-        headerEnd = lfcrlf;
-        bodyStart = lfcrlf + 3;
-    }
-    const std::string_view header(message.data(), headerEnd);
-    std::string_view body(message.data() + bodyStart, message.size() - bodyStart);
-
+// Lines are views into the message; only a line that takes continuation lines
+// gets a string of its own. Merged lines are compacted into the result, so
+// joining any number of them stays linear in the header's size.
+ConvertThread::HeaderScan ConvertThread::ScanHeader(std::string_view header) {
     const std::vector<std::string_view> lines = SplitViews(header, "\n");
-
-    // The scan. Lines are views into the message; only a line that takes
-    // continuation lines gets a string of its own. Merged lines are compacted into
-    // out, so joining any number of them stays linear in the header's size.
-    std::vector<HeaderLine> out;
-    out.reserve(lines.size());
-    String sender;
-    bool fromSeen = false, dateSeen = false, multipartSeen = false;
-    DatePtr recordDate;
-    String boundary;
+    HeaderScan scan;
+    scan.lines.reserve(lines.size());
     size_t i = 0;
     for (; i < lines.size(); ++i) {
-        HeaderLine& line = out.emplace_back(lines[i]);
-        while (i + 1 < lines.size() && lines[i + 1].find(':') == std::string_view::npos) {
-            if (!line.isJoined) {
-                line.joined.assign(line.original);
-                line.isJoined = true;
-            }
-            const bool cr = EndsWithCR(line.joined);
-            if (cr) line.joined.pop_back();
-            line.joined += ' ';
-            line.joined += TrimView(lines[i + 1]);
-            if (cr) line.joined += CR;
-            ++i;
-            YieldToScheduler();
-        }
+        HeaderLine& line = scan.lines.emplace_back(lines[i]);
+        i = Unfold(line, lines, i);
         std::string_view current = line.text();
         if (!current.empty() && current.back() == CR) current.remove_suffix(1);
-
-        const std::string_view fieldName = current.substr(0, current.find(':'));
-        bool handled = false;
-        if (StrEqual(fieldName, "From")) {
-            const String value = Mid(current, 7);
-            const int64_t lt = InStr(value, "<");
-            if (lt > 0 && InStr(value, ">") > 0) {
-                const String after = Mid(value, lt + 1);
-                const size_t end = after.find_first_of("<>");
-                sender = end == String::npos ? after : after.substr(0, end);
-            } else {
-                sender = value;
-            }
-            fromSeen = handled = true;
-        } else if (StrEqual(fieldName, "Date")) {
-            recordDate = std::make_shared<Date>();
-            const String value = Mid(current, 7);
-            if (!ParseDate(value, recordDate)) {
-                recordDate = std::make_shared<Date>();
-            } else {
-                RegEx re;
-                re.SearchPattern = "[0-9]{2,2}:[0-9]{2,2}:[0-9]{2,2} [\\-\\+][0-9]+";
-                if (auto match = re.Search(value)) SetTime(recordDate, match->SubExpressionString(0));
-            }
-            dateSeen = handled = true;
-        } else if (StrEqual(fieldName, "Content-Type") && InStr(current, "multipart/") > 0) {
-            String param;
-            const int64_t at = InStr(current, "boundary=");
-            if (at > 0) {
-                param = Mid(current, at + 9);
-                const int64_t next = InStr(param, "boundary=");
-                if (next > 0) param = Left(param, next - 1);
-            }
-            // The parameter ends at its closing quote, or, unquoted, at the ";" or
-            // blank before a further parameter: taking that parameter along would
-            // make a boundary that never occurs, and the parts would not go back in.
-            if (!param.empty() && param.front() == '"') {
-                const size_t close = param.find('"', 1);
-                if (close != String::npos) param = param.substr(1, close - 1);
-            } else {
-                param = param.substr(0, param.find_first_of("; \t"));
-            }
-            // Without a parameter there is nothing to cut at; "--" alone would cut
-            // the body at every double hyphen and put parts in the wrong places.
-            boundary = param.empty() ? String() : "--" + param;
-            multipartSeen = handled = true;
-        }
-        if (handled && fromSeen && dateSeen && multipartSeen) {
+        if (ScanField(scan, current) && scan.fromSeen && scan.dateSeen && scan.multipartSeen) {
             ++i;
             break;
         }
         YieldToScheduler();
     }
     // After an early stop the rest of the header stays as it was.
-    for (; i < lines.size(); ++i) out.emplace_back(lines[i]);
+    for (; i < lines.size(); ++i) scan.lines.emplace_back(lines[i]);
+    return scan;
+}
 
-    String merged;
-    if (InStr(Deref(f).Name(), ".partial.emlx") > 0) {
-        merged = MergeAttachments(f, String(body), boundary);
-        body = merged;
+bool ConvertThread::ScanField(HeaderScan& scan, std::string_view line) {
+    const std::string_view fieldName = line.substr(0, line.find(':'));
+    if (StrEqual(fieldName, "From")) {
+        scan.sender = SenderOf(FieldValue(line));
+        scan.fromSeen = true;
+        return true;
     }
+    if (StrEqual(fieldName, "Date")) {
+        scan.recordDate = RecordDate(String(FieldValue(line)));
+        scan.dateSeen = true;
+        return true;
+    }
+    if (StrEqual(fieldName, "Content-Type") && InStr(line, "multipart/") > 0) {
+        const String param = BoundaryParameter(line);
+        // Without a parameter there is nothing to cut at; "--" alone would cut
+        // the body at every double hyphen and put parts in the wrong places.
+        scan.boundary = param.empty() ? String() : "--" + param;
+        scan.multipartSeen = true;
+        return true;
+    }
+    return false;
+}
 
-    // Every separator line carries a date, so readers that know a separator line
-    // by its time of day keep the record apart from the one before.
-    if (!recordDate) recordDate = std::make_shared<Date>();
+DatePtr ConvertThread::RecordDate(const String& value) {
+    DatePtr date = std::make_shared<Date>();
+    // A rejected date is the current local time, uncorrected.
+    if (!ParseDate(value, date)) return std::make_shared<Date>();
+    RegEx re;
+    re.SearchPattern = "[0-9]{2,2}:[0-9]{2,2}:[0-9]{2,2} [\\-\\+][0-9]+";
+    if (auto match = re.Search(value)) SetTime(date, match->SubExpressionString(0));
+    return date;
+}
 
+void ConvertThread::BuildRecord(const HeaderScan& scan, std::string_view body) {
     // The record's memory is kept from one message to the next: for large
     // messages a fresh allocation costs page faults on every call.
     String& record = recordBuffer_;
     record.clear();
-    size_t size = 16 + sender.size() + 32 + body.size() + 2;
-    for (const HeaderLine& l : out) size += l.text().size() + 2;
+    size_t size = 16 + scan.sender.size() + 32 + body.size() + 2;
+    for (const HeaderLine& l : scan.lines) size += l.text().size() + 2;
     record.reserve(size + size / 64);
-    record += "From ";
-    record += sender;
-    record += ' ';
-    record += AscTime(recordDate);
+    AppendSeparatorLine(record, scan.sender, AscTime(scan.recordDate));
+    AppendHeaderLines(record, scan.lines);
     record += LF;
-    for (const HeaderLine& l : out) {
-        if (NeedsQuote(l.text(), 0)) record += '>';
-        record += l.text();
-        record += LF;
-    }
-    record += LF;
-    AppendQuoted(record, body);
-    // The record ends with an empty line even when the body's last line has no LF.
-    if (!body.empty() && body.back() != LF) record += LF;
-    record += LF;
-
-    if (!Deref(OutputStream).Write(record)) writeFailed_ = true;
+    AppendBody(record, body);
 }
 
 String ConvertThread::AscTime(const DatePtr& d) {

@@ -40,6 +40,13 @@ protected:
     FolderItemArray AttachmentFiles;
 
 private:
+    struct HeaderScan;
+    // The steps of EMLXtoMBOX.
+    bool ReadMessage(const FolderItemPtr& f, String& message);
+    HeaderScan ScanHeader(std::string_view header);
+    bool ScanField(HeaderScan& scan, std::string_view line);  // true for a From, Date or multipart line
+    DatePtr RecordDate(const String& value);
+    void BuildRecord(const HeaderScan& scan, std::string_view body);  // into recordBuffer_
     String MergeAttachments(const FolderItemPtr& f, const String& body, const String& boundary);
     // Attachment files by lower-cased stem, in list order; built once per run.
     const std::vector<FolderItemPtr>& attachmentsWithStem(const String& stem);

@@ -10,23 +10,10 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "bench/HeadlessConversion.h"
 #include "engine/ConvertThread.h"
 
 namespace {
-
-class Sheet : public ConversionProgress {
-public:
-    void ChangeText(const String&) override {}
-    void ChangeProgress(int32_t, int32_t) override {}
-    bool Canceled() override { return false; }
-    void Close() override {}
-};
-
-class Owner : public ConversionOwner {
-public:
-    void Done() override {}
-    void WriteFailed() override { std::abort(); }
-};
 
 const std::filesystem::path& WorkDir() {
     static const std::filesystem::path dir = [] {
@@ -81,12 +68,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto attachments = std::make_shared<std::vector<FolderItemPtr>>();
     for (const auto& p : attachmentPaths) attachments->push_back(FolderItem::FromPath(p));
     const auto out = dir / "mbox";
+    auto owner = std::make_shared<HeadlessOwner>();
     {
         auto thread = std::make_shared<ConvertThread>();
-        thread->Constructor(files, attachments, std::make_shared<Sheet>(), FolderItem::FromPath(out)->CreateTextFile(),
-                            std::make_shared<Owner>());
+        thread->Constructor(files, attachments, std::make_shared<HeadlessProgress>(),
+                            FolderItem::FromPath(out)->CreateTextFile(), owner);
         thread->Event_Run();
     }
+    // Nothing here makes a write fail.
+    if (owner->failed) std::abort();
     std::ifstream mbox(out, std::ios::binary);
     std::stringstream s;
     s << mbox.rdbuf();

@@ -219,85 +219,96 @@ bool skipDateSeparator(Scanner& sc) {
     return any;
 }
 
+// The fields a date text gives, checked for range only at the end.
+struct DateFields {
+    int day = 0, month = 0, year = 0, hour = 0, minute = 0, second = 0;
+    bool haveTime = false;
+};
+
+// A number followed by ":" begins a time.
+bool timeFollows(const Scanner& sc) {
+    Scanner probe = sc;
+    int ignored;
+    probe.number(ignored);
+    return probe.peek() == ':';
+}
+
+// A leading weekday (with its comma) is passed over; a leading month name is
+// taken. False for any other word.
+bool parseLeadingWord(Scanner& sc, DateFields& f) {
+    if (!Scanner::isAlpha(sc.peek())) return true;
+    std::string_view w = sc.word();
+    if (isWeekday(w)) {
+        sc.skipSpace();
+        if (sc.peek() == ',') ++sc.i;
+        sc.skipSpace();
+        return true;
+    }
+    f.month = monthFromName(w);
+    return f.month != 0;
+}
+
+// Month first: "Jun 5 10:04:09 2007" (asctime) or "Jun 5 2007 10:04:09"; the
+// month name is already read.
+bool parseMonthFirst(Scanner& sc, DateFields& f) {
+    if (!sc.skipSpace()) return false;
+    int len = sc.number(f.day);
+    if (len < 1 || len > 2) return false;
+    if (sc.peek() == ',') ++sc.i;
+    if (!sc.skipSpace()) return false;
+    if (timeFollows(sc)) {
+        if (!parseTime(sc, f.hour, f.minute, f.second)) return false;
+        f.haveTime = true;
+        if (!sc.skipSpace()) return false;
+    }
+    return parseYear(sc, f.year);
+}
+
+// Day first: "5 Jun 2007" or "5-Jun-2007".
+bool parseDayFirst(Scanner& sc, DateFields& f) {
+    int len = sc.number(f.day);
+    if (len < 1 || len > 2) return false;
+    if (!skipDateSeparator(sc)) return false;
+    f.month = monthFromName(sc.word());
+    if (f.month == 0) return false;
+    if (!skipDateSeparator(sc)) return false;
+    return parseYear(sc, f.year);
+}
+
+// An optional time after the date; what follows it (the zone, a comment) does
+// not change the written date and time. False for a malformed time.
+bool parseTimeAfterDate(Scanner& sc, DateFields& f) {
+    Scanner after = sc;
+    bool spaced = after.skipSpace();
+    if (after.peek() == ',') {
+        ++after.i;
+        spaced = after.skipSpace() || spaced;
+    }
+    if (!spaced || !Scanner::isDigit(after.peek()) || !timeFollows(after)) return true;
+    if (!parseTime(after, f.hour, f.minute, f.second)) return false;
+    if (Scanner::isDigit(after.peek())) return false;
+    f.haveTime = true;
+    sc = after;
+    return true;
+}
+
 }  // namespace
 
 bool ParseDate(const String& text, DatePtr& d) {
     Scanner sc{text};
     sc.skipSpace();
-
-    int day = 0, month = 0, year = 0, hour = 0, minute = 0, second = 0;
-    bool haveTime = false;
-
-    if (Scanner::isAlpha(sc.peek())) {
-        std::string_view w = sc.word();
-        if (isWeekday(w)) {
-            sc.skipSpace();
-            if (sc.peek() == ',') ++sc.i;
-            sc.skipSpace();
-        } else if ((month = monthFromName(w)) == 0) {
-            return false;
-        }
-    }
-
-    if (month == 0 && Scanner::isAlpha(sc.peek())) {
+    DateFields f;
+    if (!parseLeadingWord(sc, f)) return false;
+    if (f.month == 0 && Scanner::isAlpha(sc.peek())) {
         // asctime: "Tue Jun  5 10:04:09 2007"
-        month = monthFromName(sc.word());
-        if (month == 0) return false;
+        f.month = monthFromName(sc.word());
+        if (f.month == 0) return false;
     }
-
-    if (month != 0) {
-        // Month first: "Jun 5 10:04:09 2007" or "Jun 5 2007 10:04:09".
-        if (!sc.skipSpace()) return false;
-        int len = sc.number(day);
-        if (len < 1 || len > 2) return false;
-        if (sc.peek() == ',') ++sc.i;
-        if (!sc.skipSpace()) return false;
-        Scanner probe = sc;
-        int ignored;
-        probe.number(ignored);
-        if (probe.peek() == ':') {
-            if (!parseTime(sc, hour, minute, second)) return false;
-            haveTime = true;
-            if (!sc.skipSpace()) return false;
-            if (!parseYear(sc, year)) return false;
-        } else {
-            if (!parseYear(sc, year)) return false;
-        }
-    } else {
-        // Day first: "5 Jun 2007 10:04:09".
-        int len = sc.number(day);
-        if (len < 1 || len > 2) return false;
-        if (!skipDateSeparator(sc)) return false;
-        month = monthFromName(sc.word());
-        if (month == 0) return false;
-        if (!skipDateSeparator(sc)) return false;
-        if (!parseYear(sc, year)) return false;
-    }
+    if (!(f.month != 0 ? parseMonthFirst(sc, f) : parseDayFirst(sc, f))) return false;
     if (Scanner::isDigit(sc.peek())) return false;
+    if (!f.haveTime && !parseTimeAfterDate(sc, f)) return false;
 
-    if (!haveTime) {
-        // An optional time; what follows it (the zone, a comment) does not change
-        // the written date and time.
-        Scanner after = sc;
-        bool spaced = after.skipSpace();
-        if (after.peek() == ',') {
-            ++after.i;
-            spaced = after.skipSpace() || spaced;
-        }
-        if (spaced && Scanner::isDigit(after.peek())) {
-            Scanner probe = after;
-            int ignored;
-            probe.number(ignored);
-            if (probe.peek() == ':') {
-                if (!parseTime(after, hour, minute, second)) return false;
-                if (Scanner::isDigit(after.peek())) return false;
-                haveTime = true;
-                sc = after;
-            }
-        }
-    }
-
-    if (day < 1 || day > daysInMonth(year, month)) return false;
-    d = std::make_shared<Date>(year, month, day, hour, minute, second);
+    if (f.day < 1 || f.day > daysInMonth(f.year, f.month)) return false;
+    d = std::make_shared<Date>(f.year, f.month, f.day, f.hour, f.minute, f.second);
     return true;
 }

@@ -89,6 +89,7 @@ TEST(AttachmentMerge, BoundaryForms) {
     struct Case {
         const char* contentType;
         bool merged;
+        std::string boundary = "B";  // as it stands in the body
     } cases[] = {
         {"Content-Type: multipart/mixed; boundary=B\n", true},
         {"Content-Type: multipart/mixed; boundary=\"B\"\n", true},
@@ -98,6 +99,10 @@ TEST(AttachmentMerge, BoundaryForms) {
         {"Content-Type: multipart/mixed; boundary=\"B\"; charset=\"x\"\n", true},
         {"Content-Type: multipart/mixed; boundary=B; charset=x\n", true},
         {"Content-Type: multipart/related; boundary=B type=\"text/html\"\n", true},
+        // "boundary=" inside the quotes is part of the boundary.
+        {"Content-Type: multipart/mixed; boundary=\"=_Boundary=_1\"\n", true, "=_Boundary=_1"},
+        {"Content-Type: multipart/mixed; boundary=\"a boundary=b\"; x=y\n", true, "a boundary=b"},
+        {"Content-Type: multipart/mixed; boundary=B;boundary=C\n", true},
         {"Content-Type: multipart/mixed; boundary=\"B\n", false},  // no closing quote
         {"Content-Type: text/plain; boundary=B\n", false},
         {"Content-Type: multipart/mixed\n", false},
@@ -105,8 +110,14 @@ TEST(AttachmentMerge, BoundaryForms) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.contentType);
-        const std::string body = MergedBody("7.partial.emlx", {{"7.2.emlxpart", "DATA"}}, date + c.contentType + "\n");
-        EXPECT_EQ(body, c.merged ? kWithData : kBody);
+        auto withBoundary = [&](std::string text) {
+            for (size_t at = 0; (at = text.find("--B", at)) != std::string::npos; at += 2 + c.boundary.size())
+                text.replace(at + 2, 1, c.boundary);
+            return text;
+        };
+        const std::string body = MergedBody("7.partial.emlx", {{"7.2.emlxpart", "DATA"}}, date + c.contentType + "\n",
+                                            withBoundary(kBody));
+        EXPECT_EQ(body, withBoundary(c.merged ? kWithData : kBody));
     }
 }
 
