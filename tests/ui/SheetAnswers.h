@@ -4,16 +4,19 @@
 // presses a button). A dialog nobody expected is recorded and dismissed, so a
 // fault shows as a failed expectation, never as a test that hangs.
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <algorithm>
 #include <deque>
 #include <functional>
@@ -47,6 +50,24 @@ struct SaveSheetSeen {
     bool modalForParentOnly = false;
     const QWidget* parent = nullptr;
     std::string directoryAfterAccept;  // where the dialog stands after the first press
+    // Where the dialog stood after each step that left it open, and the accept
+    // button's caption whenever a step pressed it.
+    std::vector<std::string> directories;
+    std::vector<std::string> captionsPressed;
+};
+
+// One thing a person does in the save sheet. The typed kinds put text into the
+// name field; the others pick the item of that name in the file list.
+struct SheetStep {
+    enum Kind {
+        TypeAndSave,          // then the accept button
+        TypeAndReturn,        // then Return in the name field
+        DoubleClick,          // in the list
+        DoubleClickInDetails, // in the detail view
+        ClickAndSave,         // one click in the list, then the accept button
+        ReturnInList,         // made current in the list, then Return there
+    } kind;
+    std::string text;
 };
 
 class Answers {
@@ -63,20 +84,22 @@ public:
     // The save sheet: type text into its name field and press its accept button.
     // When the press does not close the sheet (the text names a folder, which the
     // sheet opens), the sheet is then cancelled.
-    Answers& SaveAs(const std::string& text) {
-        steps_.push_back([this, text](QWidget* w) {
+    Answers& SaveAs(const std::string& text) { return Sheet({{SheetStep::TypeAndSave, text}}); }
+
+    // The save sheet, answered step by step until it closes; when it is still
+    // open after the last step, it is cancelled.
+    Answers& Sheet(std::vector<SheetStep> sheetSteps) {
+        steps_.push_back([this, sheetSteps](QWidget* w) {
             auto* d = qobject_cast<QFileDialog*>(w);
             if (!d) return false;
             SaveSheetSeen seen = describe(*d);
-            auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            QPushButton* accept = acceptButton(*d);
-            if (!name || !accept) return false;
-            name->setText(QString::fromStdString(text));
-            accept->click();
-            if (d->isVisible()) {
-                seen.directoryAfterAccept = Text(d->directory().absolutePath());
-                d->reject();
+            for (const SheetStep& step : sheetSteps) {
+                if (!d->isVisible()) break;
+                if (!take(*d, step, seen)) return false;
+                if (d->isVisible()) seen.directories.push_back(Text(d->directory().absolutePath()));
             }
+            if (!seen.directories.empty()) seen.directoryAfterAccept = seen.directories.front();
+            if (d->isVisible()) d->reject();
             saveSheets.push_back(seen);
             return true;
         });
@@ -144,6 +167,87 @@ private:
         if (!box) return nullptr;
         if (QPushButton* b = box->button(QDialogButtonBox::Save)) return b;
         return box->button(QDialogButtonBox::Open);
+    }
+
+    static bool press(QFileDialog& d, SaveSheetSeen& seen) {
+        QPushButton* accept = acceptButton(d);
+        if (!accept) return false;
+        seen.captionsPressed.push_back(Text(accept->text()));
+        accept->click();
+        return true;
+    }
+
+    // The item of that name in the folder the view shows, once the view has it.
+    static QModelIndex itemNamed(QAbstractItemView& view, const std::string& name) {
+        QModelIndex found;
+        QTest::qWaitFor([&] {
+            const QAbstractItemModel* model = view.model();
+            for (int row = 0; model && row < model->rowCount(view.rootIndex()); ++row) {
+                const QModelIndex index = model->index(row, 0, view.rootIndex());
+                if (Text(index.data().toString()) == name) found = index;
+            }
+            return found.isValid();
+        }, 5000);
+        return found;
+    }
+
+    // What the window system delivers for a double-click: the second press comes
+    // with a double-click event.
+    static void doubleClick(QWidget& target, QPoint at) {
+        const QPointF local(at), global(target.mapToGlobal(at));
+        using E = QEvent;
+        for (E::Type type :
+             {E::MouseButtonPress, E::MouseButtonRelease, E::MouseButtonPress, E::MouseButtonDblClick,
+              E::MouseButtonRelease}) {
+            const bool down = type != QEvent::MouseButtonRelease;
+            QMouseEvent e(type, local, global, Qt::LeftButton, down ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
+            QApplication::sendEvent(&target, &e);
+        }
+    }
+
+    static bool take(QFileDialog& d, const SheetStep& step, SaveSheetSeen& seen) {
+        auto* name = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!name) return false;
+        if (step.kind == SheetStep::TypeAndSave || step.kind == SheetStep::TypeAndReturn) {
+            // Into the field, as a click there puts it; the dialog follows typing
+            // only there.
+            d.activateWindow();
+            (void)QTest::qWaitForWindowActive(&d);
+            name->setFocus(Qt::MouseFocusReason);
+            name->setText(QString::fromStdString(step.text));
+            // The completion list that may open under the field is not used.
+            if (QWidget* popup = QApplication::activePopupWidget()) popup->hide();
+            if (step.kind == SheetStep::TypeAndSave) return press(d, seen);
+            QTest::keyClick(name, Qt::Key_Return);
+            return true;
+        }
+        // The dialog keeps its view mode from one showing to the next.
+        const bool details = step.kind == SheetStep::DoubleClickInDetails;
+        auto* mode = d.findChild<QToolButton*>(details ? QStringLiteral("detailModeButton")
+                                                       : QStringLiteral("listModeButton"));
+        if (!mode) return false;
+        mode->click();
+        const QString viewName = details ? QStringLiteral("treeView") : QStringLiteral("listView");
+        auto* view = d.findChild<QAbstractItemView*>(viewName);
+        if (!view || !view->isVisible()) return false;
+        const QModelIndex item = itemNamed(*view, step.text);
+        if (!item.isValid()) return false;
+        view->scrollTo(item);
+        const QPoint at = view->visualRect(item).center();
+        switch (step.kind) {
+        case SheetStep::ClickAndSave:
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+            return press(d, seen);
+        case SheetStep::ReturnInList:
+            view->setFocus();
+            view->setCurrentIndex(item);
+            QTest::keyClick(view, Qt::Key_Return);
+            return true;
+        default:
+            doubleClick(*view->viewport(), at);
+            return true;
+        }
     }
 
     static SaveSheetSeen describe(QFileDialog& d) {
