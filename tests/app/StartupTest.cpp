@@ -103,6 +103,32 @@ TEST_F(StartupTest, QuitByKeyWorksWhileAProgressSheetIsShown) {
     EXPECT_TRUE(QuitRequested());
 }
 
+// The main window is the program. Closing another window leaves it running;
+// closing the main window quits, even with the About window still open.
+TEST_F(StartupTest, ClosingTheMainWindowQuitsWhateverElseIsOpen) {
+    auto main = Window1();
+    auto* about = main->FrameWidget()->findChild<QAction*>("AppleAbout");
+    ASSERT_NE(about, nullptr);
+    bool quitAfterAboutClosed = true;
+    std::shared_ptr<Window> aboutWindow;
+    ASSERT_TRUE(RunLoop([&] {
+        about->trigger();
+        if (auto w = _GetImplicitWindow("AboutWindow.AboutWindow")) w->FrameWidget()->close();
+        quitAfterAboutClosed = QuitRequested();
+        about->trigger();
+        aboutWindow = _GetImplicitWindow("AboutWindow.AboutWindow");
+        main->FrameWidget()->close();  // its close box
+    }));
+    EXPECT_FALSE(quitAfterAboutClosed);
+    ASSERT_NE(aboutWindow, nullptr);
+    EXPECT_TRUE(main->IsClosed());
+    EXPECT_TRUE(QuitRequested());
+    finalize();
+    EXPECT_EQ(RuntimeExit(), 0);
+    EXPECT_TRUE(aboutWindow->IsClosed());
+    EXPECT_TRUE(_OpenWindows().empty());
+}
+
 TEST_F(StartupTest, ShutDownReleasesTheFileTypesThenTheMenuBar) {
     std::vector<std::string> released;
     auto noting = [&released](const char* what) {
