@@ -3,9 +3,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
+#include "AppTestSupport.h"
 #include "app/App.h"
 #include "app/FileTypes.h"
 #include "app/Startup.h"
@@ -17,32 +17,7 @@
 
 namespace {
 
-class StartupTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        RuntimeInit();
-        _RunFrameworkInitialization(&_Startup);
-    }
-    void TearDown() override {
-        finalize();
-        RuntimeExit();
-    }
-
-    // Runs the event loop with what; false when the loop had to be ended by force.
-    static bool RunLoop(const std::function<void()>& what) {
-        QTimer::singleShot(0, what);
-        bool forced = false;
-        QTimer guard;
-        guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, [&] {
-            forced = true;
-            QCoreApplication::exit(1);
-        });
-        guard.start(10000);
-        _RuntimeRun();
-        return !forced;
-    }
-};
+using StartupTest = apptest::ProgramTest;
 
 TEST_F(StartupTest, StartUpRegistersTheTypesTheApplicationAndOpensTheMainWindow) {
     auto emlx = LookupFileType("emlx");

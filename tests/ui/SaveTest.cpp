@@ -2,7 +2,6 @@
 // sheet and alerts answered, the mbox read back from disk.
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QStandardPaths>
 #include <climits>
@@ -13,7 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "SheetAnswers.h"
+#include "UiTestSupport.h"
 #include "platform/core/FolderItem.h"
 #include "platform/core/Thread.h"
 #include "platform/gui/Listbox.h"
@@ -30,6 +29,10 @@ using testsupport::TempDir;
 using testsupport::WriteFile;
 using uitest::AlertSeen;
 using uitest::Answers;
+using uitest::Click;
+using uitest::Message;
+using uitest::OpenSheets;
+using uitest::RecordOf;
 
 namespace {
 
@@ -45,16 +48,6 @@ const char* const kWriteFailed = "Failed Writing File";
 const char* const kWriteFailedWhy =
     "The mbox file could not be written completely. Please try again with a different location.";
 
-// A small message and the record it becomes: its Date is UTC, and nothing in its
-// body needs quoting.
-std::string Message(const std::string& subject, size_t bodyBytes = 12) {
-    std::string body;
-    while (body.size() < bodyBytes) body += "line of " + subject + "\n";
-    return "From: <s@example.org>\nDate: Mon, 1 Jan 2007 12:00:00 +0000\nSubject: " + subject + "\n\n" + body;
-}
-std::string RecordOf(const std::string& message) {
-    return "From s@example.org Mon Jan  1 12:00:00 2007\n" + message + "\n";
-}
 
 // The records of an mbox: each begins at a "From " line that opens the file or
 // follows an empty line.
@@ -89,19 +82,6 @@ std::vector<std::string> Listing(const fs::path& dir) {
     for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
-}
-
-std::vector<std::shared_ptr<winProgress>> OpenSheets() {
-    std::vector<std::shared_ptr<winProgress>> out;
-    for (const auto& w : _OpenWindows())
-        if (auto s = std::dynamic_pointer_cast<winProgress>(w)) out.push_back(s);
-    return out;
-}
-
-void Click(RectControl& c) {
-    auto* button = qobject_cast<QAbstractButton*>(c.Widget());
-    ASSERT_NE(button, nullptr);
-    button->click();
 }
 
 class SaveTest : public ::testing::Test {

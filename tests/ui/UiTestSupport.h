@@ -1,32 +1,98 @@
 #pragma once
-// Answers the real dialogs a handler opens, as a person would: each step waits
-// for the next modal dialog, looks at it, and answers it (types a name and
-// presses a button). A dialog nobody expected is recorded and dismissed, so a
-// fault shows as a failed expectation, never as a test that hangs.
+// What the tests of the program's windows share: messages and the records they
+// become, the open progress sheets, a click on a control, files dropped on a list
+// as a person drops them, and the answers to the real dialogs a handler opens.
+#include <gtest/gtest.h>
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 #include <algorithm>
 #include <deque>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/gui/Controls.h"
+#include "platform/gui/Listbox.h"
 #include "platform/gui/Window.h"
+#include "ui/winProgress.h"
 
 namespace uitest {
+
+// A message whose record is known: its Date is UTC and nothing in it needs quoting.
+inline std::string Message(const std::string& subject, size_t bodyBytes = 12) {
+    std::string body;
+    while (body.size() < bodyBytes) body += "line of " + subject + "\n";
+    return "From: <s@example.org>\nDate: Mon, 1 Jan 2007 12:00:00 +0000\nSubject: " + subject + "\n\n" + body;
+}
+inline std::string RecordOf(const std::string& message) {
+    return "From s@example.org Mon Jan  1 12:00:00 2007\n" + message + "\n";
+}
+
+// How many records the mbox holds when it is exactly the first of the expected
+// ones, each whole, in order; -1 when it is anything else.
+inline int WholeRecords(const std::string& mbox, const std::vector<std::string>& records) {
+    size_t at = 0;
+    size_t n = 0;
+    while (at < mbox.size()) {
+        if (n == records.size() || mbox.compare(at, records[n].size(), records[n]) != 0) return -1;
+        at += records[n++].size();
+    }
+    return static_cast<int>(n);
+}
+
+inline std::vector<std::shared_ptr<winProgress>> OpenSheets() {
+    std::vector<std::shared_ptr<winProgress>> out;
+    for (const auto& w : _OpenWindows())
+        if (auto s = std::dynamic_pointer_cast<winProgress>(w)) out.push_back(s);
+    return out;
+}
+
+inline void Click(RectControl& c) {
+    auto* button = qobject_cast<QAbstractButton*>(c.Widget());
+    ASSERT_NE(button, nullptr);
+    button->click();
+}
+
+// Drops files on a list as a person would: a drag carrying file URLs enters the
+// list, moves over it and is dropped there. True when the list took the drop.
+inline bool DropFiles(Listbox& list, const std::vector<std::filesystem::path>& files) {
+    QWidget* viewport = static_cast<QAbstractItemView*>(list.Widget())->viewport();
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const auto& f : files) urls << QUrl::fromLocalFile(QFile::decodeName(f.string().c_str()));
+    mime.setUrls(urls);
+    const QPoint at = viewport->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    if (!enter.isAccepted()) return false;
+    QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    if (!move.isAccepted()) return false;
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    return drop.isAccepted();
+}
 
 inline std::string Text(const QString& s) { return s.toStdString(); }
 
@@ -70,6 +136,10 @@ struct SheetStep {
     std::string text;
 };
 
+// Answers the real dialogs a handler opens, as a person would: each step waits
+// for the next modal dialog, looks at it, and answers it (types a name and
+// presses a button). A dialog nobody expected is recorded and dismissed, so a
+// fault shows as a failed expectation, never as a test that hangs.
 class Answers {
 public:
     Answers() {
