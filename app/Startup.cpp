@@ -48,8 +48,9 @@ void _ApplicationAddMenuHandlers() {
 }
 
 void _MakeDefaultView() {
-    // Its design makes it visible; the framework keeps it.
-    (void)Window1();
+    // Its design makes it visible; the framework keeps it. It is the program:
+    // closing it quits.
+    _RuntimeSetMainWindow(Window1());
 }
 
 void finalize() {

@@ -12,7 +12,9 @@ class Window;
 
 // Asks for the name and place of a new item. It never offers to replace an
 // existing one: what to do with an existing name is the caller's to decide. The
-// name of an existing folder opens that folder, as this desktop's save dialogs do.
+// name of an existing folder opens that folder, as this desktop's save dialogs do,
+// except a folder that is a document (its name ends in ".mbox", ASCII case
+// ignored): typed or picked, that is the choice, like a file.
 class SaveAsDialog {
 public:
     const String& PromptText() const { return promptText_; }

@@ -43,6 +43,7 @@ struct State {
     std::atomic<bool> looping{false};  // the event loop of _RuntimeRun runs
     bool reporting = false;
     std::unique_ptr<QApplication> ownedApp;
+    std::weak_ptr<Window> mainWindow;  // main thread only
 };
 
 State& state() {
@@ -116,6 +117,7 @@ void runNextHandedOver() {
 void RuntimeInit() {
     state().quitRequested = false;
     state().exitStatus = 0;
+    state().mainWindow.reset();
     if (!QCoreApplication::instance()) {
         state().ownedApp = std::make_unique<FrameworkApplication>(qtArgc, qtArgv);
         // The designs are drawn in fixed pixel sizes; a compact style keeps their
@@ -168,6 +170,16 @@ void Quit(int exitStatus) {
 }
 
 bool QuitRequested() { return state().quitRequested; }
+
+void _RuntimeSetMainWindow(const std::shared_ptr<Window>& window) { state().mainWindow = window; }
+
+void _RuntimeWindowClosed(const Window& window, bool noneShown) {
+    // Without the main window nothing of the program is left to use (the About
+    // window has no menu bar); with no window on screen the user could not reach
+    // Quit any more.
+    const auto mainWindow = state().mainWindow.lock();
+    if (noneShown || mainWindow.get() == &window) Quit();
+}
 
 void _UnhandledException(std::exception_ptr e) {
     const std::string what = describe(e);

@@ -4,6 +4,9 @@
 // thread.
 #include <exception>
 #include <functional>
+#include <memory>
+
+class Window;
 
 // Brings the runtime up: makes the Qt application object unless one exists (the
 // tests make their own). The program's command line is not passed on: the
@@ -29,6 +32,14 @@ int RuntimeExit();
 // Ends the event loop; the program then shuts down.
 void Quit(int exitStatus = 0);
 bool QuitRequested();
+
+// Start-up names the program's main window: closing it quits the program, whatever
+// other window is still open.
+void _RuntimeSetMainWindow(const std::shared_ptr<Window>& window);
+
+// A window that was on screen tells the runtime it has closed; noneShown when no
+// window of the program is left on screen.
+void _RuntimeWindowClosed(const Window& window, bool noneShown);
 
 // The report of an exception that no handler caught: a critical alert naming the
 // exception and a line on standard error; then the program shuts down as after

@@ -400,9 +400,7 @@ void Window::Close() {
         qt_->frame->deleteLater();
     }
     parent_.reset();
-    // The menu bar lives in the windows: with the last of them gone the user could
-    // not reach Quit any more.
-    if (wasShown && !anyWindowShown()) Quit();
+    if (wasShown) _RuntimeWindowClosed(*this, !anyWindowShown());
 }
 
 void Window::userClosed() { Close(); }

@@ -6,9 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QStandardPaths>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "AppTestSupport.h"
 #include "app/App.h"
 #include "app/FileTypes.h"
 #include "app/Startup.h"
@@ -25,8 +24,7 @@
 #include "platform/gui/Runtime.h"
 #include "support/TestSupport.h"
 #include "ui/MenuBar1.h"
-#include "ui/RealDrop.h"
-#include "ui/SheetAnswers.h"
+#include "ui/UiTestSupport.h"
 #include "ui/Window1.h"
 #include "ui/winProgress.h"
 
@@ -46,18 +44,6 @@ std::string Message(int i) {
            body;
 }
 
-// How many records the mbox holds when it is exactly the first of the expected
-// ones, each whole, in order; -1 when it is anything else.
-int WholeRecords(const std::string& mbox, const std::vector<std::string>& records) {
-    size_t at = 0;
-    size_t n = 0;
-    while (at < mbox.size()) {
-        if (n == records.size() || mbox.compare(at, records[n].size(), records[n]) != 0) return -1;
-        at += records[n++].size();
-    }
-    return static_cast<int>(n);
-}
-
 struct QuitWay {
     const char* name;
     // Chooses Quit as a person would while the sheet is up over the main window.
@@ -66,33 +52,7 @@ struct QuitWay {
 
 void PrintTo(const QuitWay& w, std::ostream* os) { *os << w.name; }
 
-class QuitDuringConversion : public ::testing::TestWithParam<QuitWay> {
-protected:
-    void SetUp() override {
-        QStandardPaths::setTestModeEnabled(true);
-        RuntimeInit();
-        _RunFrameworkInitialization(&_Startup);
-    }
-    void TearDown() override {
-        finalize();
-        RuntimeExit();
-    }
-
-    // Runs the event loop with what; false when the loop had to be ended by force.
-    static bool RunLoop(const std::function<void()>& what) {
-        QTimer::singleShot(0, what);
-        bool forced = false;
-        QTimer guard;
-        guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, [&] {
-            forced = true;
-            QCoreApplication::exit(1);
-        });
-        guard.start(60000);
-        _RuntimeRun();
-        return !forced;
-    }
-};
+class QuitDuringConversion : public apptest::ProgramTest, public ::testing::WithParamInterface<QuitWay> {};
 
 TEST_P(QuitDuringConversion, EndsTheLoopAtOnceLeavesWholeRecordsAndShutsDownInOrder) {
     TempDir dir;
@@ -104,7 +64,7 @@ TEST_P(QuitDuringConversion, EndsTheLoopAtOnceLeavesWholeRecordsAndShutsDownInOr
         const std::string message = Message(i);
         paths.push_back(dir / "in" / (std::to_string(i) + ".emlx"));
         WriteFile(paths.back(), Emlx(message));
-        records.push_back("From s@example.org Mon Jan  1 12:00:00 2007\n" + message + "\n");
+        records.push_back(uitest::RecordOf(message));
     }
 
     std::weak_ptr<Window> mainSeen, sheetSeen;
@@ -146,7 +106,7 @@ TEST_P(QuitDuringConversion, EndsTheLoopAtOnceLeavesWholeRecordsAndShutsDownInOr
 
     // The run was stopped, not finished, and its stream has been let go.
     const std::string mbox = ReadFile(dir / "Out.mbox" / "mbox");
-    const int whole = WholeRecords(mbox, records);
+    const int whole = uitest::WholeRecords(mbox, records);
     EXPECT_GE(whole, 29) << "the mbox is not a run of whole records";
     EXPECT_LT(whole, kFiles) << "the run went on to its end";
     EXPECT_EQ(CheckMboxInvariants(mbox), "");

@@ -3,9 +3,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
+#include "AppTestSupport.h"
 #include "app/App.h"
 #include "app/FileTypes.h"
 #include "app/Startup.h"
@@ -17,32 +17,7 @@
 
 namespace {
 
-class StartupTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        RuntimeInit();
-        _RunFrameworkInitialization(&_Startup);
-    }
-    void TearDown() override {
-        finalize();
-        RuntimeExit();
-    }
-
-    // Runs the event loop with what; false when the loop had to be ended by force.
-    static bool RunLoop(const std::function<void()>& what) {
-        QTimer::singleShot(0, what);
-        bool forced = false;
-        QTimer guard;
-        guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, [&] {
-            forced = true;
-            QCoreApplication::exit(1);
-        });
-        guard.start(10000);
-        _RuntimeRun();
-        return !forced;
-    }
-};
+using StartupTest = apptest::ProgramTest;
 
 TEST_F(StartupTest, StartUpRegistersTheTypesTheApplicationAndOpensTheMainWindow) {
     auto emlx = LookupFileType("emlx");
@@ -101,6 +76,32 @@ TEST_F(StartupTest, QuitByKeyWorksWhileAProgressSheetIsShown) {
         QTest::keyClick(frame, Qt::Key_Q, Qt::ControlModifier);
     }));
     EXPECT_TRUE(QuitRequested());
+}
+
+// The main window is the program. Closing another window leaves it running;
+// closing the main window quits, even with the About window still open.
+TEST_F(StartupTest, ClosingTheMainWindowQuitsWhateverElseIsOpen) {
+    auto main = Window1();
+    auto* about = main->FrameWidget()->findChild<QAction*>("AppleAbout");
+    ASSERT_NE(about, nullptr);
+    bool quitAfterAboutClosed = true;
+    std::shared_ptr<Window> aboutWindow;
+    ASSERT_TRUE(RunLoop([&] {
+        about->trigger();
+        if (auto w = _GetImplicitWindow("AboutWindow.AboutWindow")) w->FrameWidget()->close();
+        quitAfterAboutClosed = QuitRequested();
+        about->trigger();
+        aboutWindow = _GetImplicitWindow("AboutWindow.AboutWindow");
+        main->FrameWidget()->close();  // its close box
+    }));
+    EXPECT_FALSE(quitAfterAboutClosed);
+    ASSERT_NE(aboutWindow, nullptr);
+    EXPECT_TRUE(main->IsClosed());
+    EXPECT_TRUE(QuitRequested());
+    finalize();
+    EXPECT_EQ(RuntimeExit(), 0);
+    EXPECT_TRUE(aboutWindow->IsClosed());
+    EXPECT_TRUE(_OpenWindows().empty());
 }
 
 TEST_F(StartupTest, ShutDownReleasesTheFileTypesThenTheMenuBar) {

@@ -4,7 +4,6 @@
 // of whole records.
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QStandardPaths>
 #include <QTest>
@@ -21,8 +20,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "RealDrop.h"
-#include "SheetAnswers.h"
+#include "UiTestSupport.h"
 #include "app/FileTypes.h"
 #include "gui/GuiTestSupport.h"
 #include "platform/core/Thread.h"
@@ -39,37 +37,12 @@ using testsupport::ReadFile;
 using testsupport::TempDir;
 using testsupport::WriteFile;
 using uitest::Answers;
+using uitest::Message;
+using uitest::OpenSheets;
+using uitest::RecordOf;
+using uitest::WholeRecords;
 
 namespace {
-
-// A message whose record is known: its Date is UTC and nothing in it needs quoting.
-std::string Message(const std::string& subject, size_t bodyBytes = 12) {
-    std::string body;
-    while (body.size() < bodyBytes) body += "line of " + subject + "\n";
-    return "From: <s@example.org>\nDate: Mon, 1 Jan 2007 12:00:00 +0000\nSubject: " + subject + "\n\n" + body;
-}
-std::string RecordOf(const std::string& message) {
-    return "From s@example.org Mon Jan  1 12:00:00 2007\n" + message + "\n";
-}
-
-// How many records the mbox holds when it is exactly the first of the expected
-// ones, each whole, in order; -1 when it is anything else.
-int WholeRecords(const std::string& mbox, const std::vector<std::string>& records) {
-    size_t at = 0;
-    size_t n = 0;
-    while (at < mbox.size()) {
-        if (n == records.size() || mbox.compare(at, records[n].size(), records[n]) != 0) return -1;
-        at += records[n++].size();
-    }
-    return static_cast<int>(n);
-}
-
-std::vector<std::shared_ptr<winProgress>> OpenSheets() {
-    std::vector<std::shared_ptr<winProgress>> out;
-    for (const auto& w : _OpenWindows())
-        if (auto s = std::dynamic_pointer_cast<winProgress>(w)) out.push_back(s);
-    return out;
-}
 
 // The real main window, counting the conversion's calls to it.
 class CountingMain : public Window1 {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "SheetAnswers.h"
+#include "UiTestSupport.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Runtime.h"
 #include "platform/gui/ShowURL.h"

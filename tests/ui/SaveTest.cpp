@@ -2,7 +2,6 @@
 // sheet and alerts answered, the mbox read back from disk.
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QStandardPaths>
 #include <climits>
@@ -13,7 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "SheetAnswers.h"
+#include "UiTestSupport.h"
 #include "platform/core/FolderItem.h"
 #include "platform/core/Thread.h"
 #include "platform/gui/Listbox.h"
@@ -30,6 +29,10 @@ using testsupport::TempDir;
 using testsupport::WriteFile;
 using uitest::AlertSeen;
 using uitest::Answers;
+using uitest::Click;
+using uitest::Message;
+using uitest::OpenSheets;
+using uitest::RecordOf;
 
 namespace {
 
@@ -45,16 +48,6 @@ const char* const kWriteFailed = "Failed Writing File";
 const char* const kWriteFailedWhy =
     "The mbox file could not be written completely. Please try again with a different location.";
 
-// A small message and the record it becomes: its Date is UTC, and nothing in its
-// body needs quoting.
-std::string Message(const std::string& subject, size_t bodyBytes = 12) {
-    std::string body;
-    while (body.size() < bodyBytes) body += "line of " + subject + "\n";
-    return "From: <s@example.org>\nDate: Mon, 1 Jan 2007 12:00:00 +0000\nSubject: " + subject + "\n\n" + body;
-}
-std::string RecordOf(const std::string& message) {
-    return "From s@example.org Mon Jan  1 12:00:00 2007\n" + message + "\n";
-}
 
 // The records of an mbox: each begins at a "From " line that opens the file or
 // follows an empty line.
@@ -89,19 +82,6 @@ std::vector<std::string> Listing(const fs::path& dir) {
     for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
-}
-
-std::vector<std::shared_ptr<winProgress>> OpenSheets() {
-    std::vector<std::shared_ptr<winProgress>> out;
-    for (const auto& w : _OpenWindows())
-        if (auto s = std::dynamic_pointer_cast<winProgress>(w)) out.push_back(s);
-    return out;
-}
-
-void Click(RectControl& c) {
-    auto* button = qobject_cast<QAbstractButton*>(c.Widget());
-    ASSERT_NE(button, nullptr);
-    button->click();
 }
 
 class SaveTest : public ::testing::Test {
@@ -272,27 +252,124 @@ INSTANTIATE_TEST_SUITE_P(
                    true}),
     [](const ::testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.name); });
 
-// The name of an existing folder typed into the sheet opens that folder, as save
-// sheets on this desktop do; nothing is made in it or changed.
-TEST_F(SaveTest, AnExistingFolderNameOpensThatFolder) {
+// Saving again where a mailbox stands, by any way of naming or picking it, is
+// refused (it is no place to open) and the mailbox stays as it was.
+struct MailboxCase {
+    const char* name;
+    const char* folder;  // the mailbox made by the first save
+    std::vector<uitest::SheetStep> steps;  // the second save; "<dir>" stands for the folder it is in
+};
+
+void PrintTo(const MailboxCase& c, std::ostream* os) { *os << c.name; }
+
+class SavingOntoAMailbox : public SaveTest, public ::testing::WithParamInterface<MailboxCase> {};
+
+std::vector<uitest::SheetStep> InDir(std::vector<uitest::SheetStep> steps, const fs::path& dir) {
+    for (auto& step : steps)
+        if (step.text.rfind("<dir>", 0) == 0) step.text = dir.string() + step.text.substr(5);
+    return steps;
+}
+
+TEST_P(SavingOntoAMailbox, ShowsTheFolderAlertAndLeavesItByteForByte) {
     TempDir dir;
-    fs::create_directory(dir / "Messages.mbox");
-    WriteFile(dir / "Messages.mbox" / "mbox", "From an older save\n\n");
     AddFile(Fixture("save/1.emlx"));
+    const fs::path mailbox = dir / GetParam().folder;
+    {
+        Answers first;
+        first.SaveAs(mailbox.string());
+        PressSave();
+        ASSERT_TRUE(first.AllAnswered());
+        FinishConversions();
+    }
+    ASSERT_EQ(Listing(mailbox), std::vector<std::string>{"mbox"});
+    const std::string firstMbox = ReadFile(mailbox / "mbox");
+    ASSERT_FALSE(firstMbox.empty());
 
     Answers answers;
-    answers.SaveAs((dir / "Messages.mbox").string());
+    answers.Sheet(InDir(GetParam().steps, dir.path())).Alert();
     PressSave();
 
     ASSERT_TRUE(answers.AllAnswered());
     EXPECT_TRUE(answers.unexpected.empty()) << answers.unexpected.front();
+    ASSERT_EQ(answers.saveSheets.size(), 1u);
+    for (const std::string& caption : answers.saveSheets[0].captionsPressed) EXPECT_EQ(caption, "Save mbox");
+    ASSERT_EQ(answers.alerts.size(), 1u);
+    ExpectAlert(answers.alerts[0], kNoFolder, kNoFolderWhy);
+    EXPECT_TRUE(OpenSheets().empty());
+    EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{GetParam().folder});
+    EXPECT_EQ(Listing(mailbox), std::vector<std::string>{"mbox"});
+    EXPECT_EQ(ReadFile(mailbox / "mbox"), firstMbox);
+}
+
+using Step = uitest::SheetStep;
+INSTANTIATE_TEST_SUITE_P(
+    SaveTest, SavingOntoAMailbox,
+    ::testing::Values(
+        MailboxCase{"TypedAsAPath", "Messages.mbox", {{Step::TypeAndSave, "<dir>/Messages.mbox"}}},
+        MailboxCase{"TypedInItsFolderWithReturn", "Messages.mbox",
+                    {{Step::TypeAndReturn, "<dir>"}, {Step::TypeAndReturn, "Messages.mbox"}}},
+        MailboxCase{"TypedInAnotherCase", "Old.MBox", {{Step::TypeAndReturn, "<dir>/Old.MBox"}}},
+        MailboxCase{"DoubleClicked", "Messages.mbox",
+                    {{Step::TypeAndReturn, "<dir>"}, {Step::DoubleClick, "Messages.mbox"}}},
+        MailboxCase{"DoubleClickedInTheDetailView", "Messages.mbox",
+                    {{Step::TypeAndReturn, "<dir>"}, {Step::DoubleClickInDetails, "Messages.mbox"}}},
+        MailboxCase{"ClickedThenSave", "MESSAGES.MBOX",
+                    {{Step::TypeAndReturn, "<dir>"}, {Step::ClickAndSave, "MESSAGES.MBOX"}}},
+        MailboxCase{"ReturnInTheList", "Messages.mbox",
+                    {{Step::TypeAndReturn, "<dir>"}, {Step::ReturnInList, "Messages.mbox"}}}),
+    [](const ::testing::TestParamInfo<MailboxCase>& info) { return std::string(info.param.name); });
+
+// Any other folder opens when chosen, however it is chosen, and a name typed in
+// it is saved there. Nothing is made where the sheet stood before.
+struct OpenFolderCase {
+    const char* name;
+    const char* folder;
+    uitest::SheetStep open;  // "<dir>" stands for the folder it is in
+};
+
+void PrintTo(const OpenFolderCase& c, std::ostream* os) { *os << c.name; }
+
+class OrdinaryFolder : public SaveTest, public ::testing::WithParamInterface<OpenFolderCase> {};
+
+TEST_P(OrdinaryFolder, OpensAndANameTypedInItIsSavedThere) {
+    TempDir dir;
+    fs::create_directory(dir / GetParam().folder);
+    WriteFile(dir / GetParam().folder / "notes.txt", "keep me");
+    AddFile(Fixture("save/1.emlx"));
+
+    Answers answers;
+    std::vector<Step> steps;
+    if (GetParam().open.kind != Step::TypeAndSave && GetParam().open.kind != Step::TypeAndReturn)
+        steps.push_back({Step::TypeAndReturn, "<dir>"});
+    steps.push_back(GetParam().open);
+    steps.push_back({Step::TypeAndSave, "Second.mbox"});
+    answers.Sheet(InDir(steps, dir.path()));
+    PressSave();
+    ASSERT_TRUE(answers.AllAnswered());
+    FinishConversions();
+
+    EXPECT_TRUE(answers.unexpected.empty()) << answers.unexpected.front();
     EXPECT_TRUE(answers.alerts.empty());
     ASSERT_EQ(answers.saveSheets.size(), 1u);
-    EXPECT_EQ(fs::path(answers.saveSheets[0].directoryAfterAccept), dir / "Messages.mbox");
-    EXPECT_TRUE(OpenSheets().empty());
-    EXPECT_EQ(Listing(dir / "Messages.mbox"), std::vector<std::string>{"mbox"});
-    EXPECT_EQ(ReadFile(dir / "Messages.mbox" / "mbox"), "From an older save\n\n");
+    ASSERT_FALSE(answers.saveSheets[0].directories.empty());
+    EXPECT_EQ(fs::path(answers.saveSheets[0].directories.back()), dir / GetParam().folder);
+    EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{GetParam().folder});
+    EXPECT_EQ(Listing(dir / GetParam().folder), (std::vector<std::string>{"Second.mbox", "notes.txt"}));
+    EXPECT_EQ(ReadFile(dir / GetParam().folder / "notes.txt"), "keep me");
+    EXPECT_EQ(Subjects(ReadFile(dir / GetParam().folder / "Second.mbox" / "mbox")).size(), 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    SaveTest, OrdinaryFolder,
+    ::testing::Values(OpenFolderCase{"TypedAsAPath", "Older", {Step::TypeAndSave, "<dir>/Older"}},
+                      OpenFolderCase{"TypedWithReturn", "Older", {Step::TypeAndReturn, "<dir>/Older"}},
+                      OpenFolderCase{"DoubleClicked", "Older", {Step::DoubleClick, "Older"}},
+                      OpenFolderCase{"ReturnInTheList", "Older", {Step::ReturnInList, "Older"}},
+                      OpenFolderCase{"ClickedThenOpen", "Older", {Step::ClickAndSave, "Older"}},
+                      // Only the ending counts: a name holding ".mbox" elsewhere is a place.
+                      OpenFolderCase{"NamedLikeAMailboxInside", "old.mbox.d",
+                                     {Step::DoubleClick, "old.mbox.d"}}),
+    [](const ::testing::TestParamInfo<OpenFolderCase>& info) { return std::string(info.param.name); });
 
 // The folder can be made but not the file in it: its path is within the system's
 // limit, the file's one name longer is not. Works for the superuser too.
