@@ -250,7 +250,8 @@ private:
     // The item of that name in the folder the view shows, once the view has it.
     static QModelIndex itemNamed(QAbstractItemView& view, const std::string& name) {
         QModelIndex found;
-        QTest::qWaitFor([&] {
+        // An invalid index after the wait tells the caller it never came.
+        (void)QTest::qWaitFor([&] {
             const QAbstractItemModel* model = view.model();
             for (int row = 0; model && row < model->rowCount(view.rootIndex()); ++row) {
                 const QModelIndex index = model->index(row, 0, view.rootIndex());
