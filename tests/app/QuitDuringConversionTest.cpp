@@ -56,14 +56,17 @@ class QuitDuringConversion : public apptest::ProgramTest, public ::testing::With
 
 TEST_P(QuitDuringConversion, EndsTheLoopAtOnceLeavesWholeRecordsAndShutsDownInOrder) {
     TempDir dir;
-    constexpr int kFiles = 4000;
+    constexpr int kFiles = 4000, kSlowFile = 200;
     std::vector<fs::path> paths;
     std::vector<std::string> records;
     fs::create_directory(dir / "in");
     for (int i = 0; i < kFiles; ++i) {
         const std::string message = Message(i);
         paths.push_back(dir / "in" / (std::to_string(i) + ".emlx"));
-        WriteFile(paths.back(), Emlx(message));
+        // One file early in the list takes the run a long while (its count line is
+        // read byte by byte, with a stop point after each), so the run is still
+        // going when Quit comes, however busy the machine keeps the main thread.
+        WriteFile(paths.back(), i == kSlowFile ? std::string(64 << 20, ' ') + Emlx(message) : Emlx(message));
         records.push_back(uitest::RecordOf(message));
     }
 
