@@ -1,9 +1,11 @@
 #pragma once
 // A list of rows: each row has a text per column, a tag per cell (any value; a
-// file list keeps its FolderItemPtr there) and a picture shown before its text.
-// Rows and columns count from 0.
+// file list keeps its FolderItemPtr there) and a picture shown before its text,
+// drawn at 16 x 16. Rows and columns count from 0. The rows live here only: the
+// Qt view reads them through a model and paints the pictures as they are.
 #include <any>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/core/FolderItem.h"
@@ -15,6 +17,7 @@ class DragItem;
 class Listbox : public RectControl {
 public:
     Listbox();
+    ~Listbox() override;
 
     // Adds a row at the end with text in column 0; LastIndex is then its index.
     void AddRow(const String& text);
@@ -62,6 +65,7 @@ protected:
     void ApplyTextStyle() override;
 
 private:
+    class RowModel;  // the rows as the Qt view reads them
     struct Row {
         std::vector<String> cells;
         std::vector<std::any> tags;
@@ -80,4 +84,6 @@ private:
     bool scrollBarVertical_ = true;
     bool scrollBarHorizontal_ = false;
     std::vector<String> acceptedTypes_;
+    // Goes before the widget may: the view then reads an empty model.
+    std::unique_ptr<RowModel> model_;
 };

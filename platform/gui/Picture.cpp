@@ -3,8 +3,21 @@
 #include <QColor>
 #include <QPainter>
 
+#include <mutex>
+
 #include "platform/carbon/Carbon.h"
 #include "platform/core/Exceptions.h"
+#include "platform/gui/Runtime.h"
+
+namespace {
+
+// The Graphics whose picture has its painter open on the main thread. A painter
+// and the paint engine it leaves with the pixels take some 4 KB, and a long file
+// list holds a picture per row, so only the picture drawn into last keeps them.
+std::mutex openMutex;
+Graphics* openGraphics = nullptr;
+
+}  // namespace
 
 // ---- Graphics ---------------------------------------------------------------
 
@@ -17,6 +30,10 @@ Graphics::Graphics(QPainter* painter, int width, int height)
 Graphics::~Graphics() { detach(); }
 
 void Graphics::detach() {
+    {
+        std::lock_guard lock(openMutex);
+        if (openGraphics == this) openGraphics = nullptr;
+    }
     if (painter_) carbon::ForgetPort(painter_);
     if (ownsPainter_) {
         painter_->end();
@@ -27,10 +44,29 @@ void Graphics::detach() {
     picture_ = nullptr;
 }
 
+// Keeps the port's background for the painter opened next time.
+void Graphics::closePainter() {
+    if (!ownsPainter_ || !painter_) return;
+    background_ = painter_->background();
+    hasBackground_ = true;
+    carbon::ForgetPort(painter_);
+    painter_->end();
+    delete painter_;
+    painter_ = nullptr;
+    ownsPainter_ = false;
+    if (picture_) picture_->dropPaintEngine();
+}
+
 QPainter* Graphics::Painter() {
     if (!painter_ && picture_) {
+        if (OnMainThread()) {
+            std::lock_guard lock(openMutex);
+            if (openGraphics && openGraphics != this) openGraphics->closePainter();
+            openGraphics = this;
+        }
         painter_ = new QPainter(&picture_->Image());
         ownsPainter_ = true;
+        if (hasBackground_) painter_->setBackground(background_);
     }
     if (painter_) carbon::SetCurrentPort(painter_);
     return painter_;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include <QBrush>
 #include <QImage>
 
 #include "platform/gui/Property.h"
@@ -39,16 +40,21 @@ public:
     void FillRect(int x, int y, int w, int h);  // fills with the fore colour
 
     // The painter every drawing call goes through; also makes this the current
-    // drawing port of the platform stand-in. Null once the picture is gone.
+    // drawing port of the platform stand-in. Null once the picture is gone. On the
+    // main thread, a picture's painter stays open only while its Graphics is the
+    // one drawn with last: the pointer is good until another Graphics draws.
     QPainter* Painter();
 
 private:
     friend class Picture;
     void detach();  // the picture is going away
+    void closePainter();
 
     Picture* picture_ = nullptr;
     QPainter* painter_ = nullptr;
     bool ownsPainter_ = false;
+    QBrush background_;  // the port's background while its painter is closed
+    bool hasBackground_ = false;
     int width_ = 0;
     int height_ = 0;
     Color foreColor_ = kBlack;
@@ -84,6 +90,10 @@ public:
     QImage Composited() const;
 
 private:
+    friend class ::Graphics;
+    // A painter leaves a paint engine with the pixels; a copy of them has none.
+    void dropPaintEngine() { image_ = image_.copy(); }
+
     QImage image_;
     int depth_ = 32;
     std::shared_ptr<::Graphics> graphics_;

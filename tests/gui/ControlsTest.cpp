@@ -5,7 +5,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -94,7 +94,8 @@ TEST_F(ControlsTest, AProgressBarTakesItsNumbersAsGiven) {
 
 TEST_F(ControlsTest, AListKeepsRowsWithTextTagsAndPictures) {
     auto list = std::make_shared<Listbox>();
-    auto* tree = static_cast<QTreeWidget*>(list->Widget());
+    auto* tree = static_cast<QTreeView*>(list->Widget());
+    QAbstractItemModel* rows = tree->model();
     EXPECT_EQ(list->LastIndex(), -1);
     auto file = FolderItem::FromPath("/tmp/a.emlx");
     list->AddRow("a");
@@ -110,10 +111,10 @@ TEST_F(ControlsTest, AListKeepsRowsWithTextTagsAndPictures) {
     ASSERT_NE(icon, nullptr);
     list->SetRowPicture(1, icon);
     EXPECT_EQ(list->RowPicture(1), icon);
-    EXPECT_FALSE(tree->topLevelItem(1)->icon(0).isNull());
-    EXPECT_TRUE(tree->topLevelItem(0)->icon(0).isNull());
-    EXPECT_EQ(tree->topLevelItemCount(), 2);
-    EXPECT_EQ(tree->topLevelItem(0)->text(0), "a");
+    EXPECT_TRUE(rows->index(1, 0).data(Qt::DecorationRole).isValid());
+    EXPECT_FALSE(rows->index(0, 0).data(Qt::DecorationRole).isValid());
+    EXPECT_EQ(rows->rowCount(), 2);
+    EXPECT_EQ(rows->index(0, 0).data().toString(), "a");
     EXPECT_TRUE(tree->isHeaderHidden());
 
     for (auto [row, column] : {std::pair{-1, 0}, {2, 0}, {0, 1}, {0, -1}}) {
@@ -125,7 +126,7 @@ TEST_F(ControlsTest, AListKeepsRowsWithTextTagsAndPictures) {
     list->DeleteAllRows();
     EXPECT_EQ(list->ListCount(), 0);
     EXPECT_EQ(list->LastIndex(), -1);
-    EXPECT_EQ(tree->topLevelItemCount(), 0);
+    EXPECT_EQ(rows->rowCount(), 0);
     EXPECT_EQ(file.use_count(), 1);  // the rows let go of their tags
 }
 
@@ -138,13 +139,13 @@ TEST_F(ControlsTest, RowsAreAsHighAsTheDesignSays) {
     Listbox& list = w->ControlAs<Listbox>("list");
     list.AddRow("one");
     list.AddRow("two");
-    auto* tree = static_cast<QTreeWidget*>(list.Widget());
-    EXPECT_EQ(tree->visualItemRect(tree->topLevelItem(1)).height(), 18);
+    auto* tree = static_cast<QTreeView*>(list.Widget());
+    EXPECT_EQ(tree->visualRect(tree->model()->index(1, 0)).height(), 18);
 }
 
 // Sends a real drop of these URLs onto the list's viewport.
 bool dropUrls(Listbox& list, const QList<QUrl>& urls) {
-    auto* tree = static_cast<QTreeWidget*>(list.Widget());
+    auto* tree = static_cast<QTreeView*>(list.Widget());
     QMimeData mime;
     mime.setUrls(urls);
     const QPoint at(10, 10);
