@@ -1,17 +1,19 @@
-// Benchmark driver of a large drop (not a user feature): drop_files OUT LIST
+// Benchmark driver of a large drop (not a user feature): drop_files OUT LIST [fill]
 // Starts the real program's windows, drops the files named in LIST (one path a
 // line) on the main window's file list in one drag carrying their URLs, waits
 // until the rows are in and painted, then presses "Save mbox...", answers the
 // save sheet with OUT and waits until the conversion has ended. Prints the fill
 // time, the Save time (from the accepted sheet to the end of the run) and the
-// peak RSS after each step. Exit status 0 when every file became a row and the
-// Save ran, 1 otherwise.
+// peak RSS after each step. With "fill" it stops after the drop (for profiling
+// the fill alone). Exit status 0 when every file became a row and the Save ran,
+// 1 otherwise.
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -21,7 +23,6 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -87,7 +88,7 @@ void AnswerSaveSheet(const QString& path, QElapsedTimer& accepted, bool& answere
     timer->start();
 }
 
-int Run(const std::string& out, const std::string& listFile) {
+int Run(const std::string& out, const std::string& listFile, bool fillOnly) {
     QList<QUrl> urls;
     {
         std::ifstream in(listFile);
@@ -113,18 +114,24 @@ int Run(const std::string& out, const std::string& listFile) {
     view->viewport()->repaint();
     view->verticalScrollBar()->setValue(0);
     view->viewport()->repaint();
+    if (fillOnly) {
+        std::printf("files %lld\nrows %d\nfill s %.3f\npeak RSS after fill KB %ld\n",
+                    static_cast<long long>(urls.size()), list.ListCount(), filled, rssFilled);
+        return list.ListCount() == urls.size() ? 0 : 1;
+    }
 
     QElapsedTimer accepted;
     bool answered = false;
     AnswerSaveSheet(QFile::decodeName(out.c_str()), accepted, answered);
     window->ControlAs<PushButton>("btnSave").Push();
     const double handlerReturned = answered ? Seconds(accepted) : 0;
-    std::atomic<bool> joined{false};
-    std::thread waiter([&joined] {
+    // The main thread idles in its event loop while the conversion runs.
+    QEventLoop idle;
+    std::thread waiter([&idle] {
         Thread::JoinAll();
-        joined = true;
+        QMetaObject::invokeMethod(&idle, [&idle] { idle.quit(); }, Qt::QueuedConnection);
     });
-    while (!joined) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    idle.exec();
     waiter.join();
     const double saved = answered ? Seconds(accepted) : 0;
     Settle();
@@ -140,8 +147,9 @@ int Run(const std::string& out, const std::string& listFile) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: drop_files OUT LIST\n");
+    const bool fillOnly = argc == 4 && std::string(argv[3]) == "fill";
+    if (argc != 3 && !fillOnly) {
+        std::fprintf(stderr, "usage: drop_files OUT LIST [fill]\n");
         return 3;
     }
     RuntimeInit();
@@ -149,7 +157,7 @@ int main(int argc, char** argv) {
     int status = 1;
     // From inside the event loop, as the program's own handlers run.
     QTimer::singleShot(0, [&] {
-        status = Run(argv[1], argv[2]);
+        status = Run(argv[1], argv[2], fillOnly);
         Quit(status);
     });
     _RuntimeRun();

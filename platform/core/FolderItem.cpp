@@ -49,6 +49,12 @@ std::shared_ptr<FolderItem> FolderItem::Child(const String& name) const {
 }
 
 std::shared_ptr<FolderItem> FolderItem::Parent() const {
+    // An absolute path (every dropped file's) is cut at its last separator.
+    if (!path_.empty() && path_[0] == '/') {
+        if (path_ == "/") return nullptr;
+        const size_t slash = path_.rfind('/');
+        return std::make_shared<FolderItem>(slash == 0 ? String("/") : path_.substr(0, slash));
+    }
     fs::path p(path_);
     if (p.is_relative()) {
         std::error_code ec;

@@ -44,7 +44,8 @@ public:
         if (!index.isValid() || index.row() >= owner_.ListCount()) return {};
         const Row& r = owner_.rows_[static_cast<size_t>(index.row())];
         const auto column = static_cast<size_t>(index.column());
-        if (role == Qt::DisplayRole && column < r.cells.size()) return ToQString(r.cells[column]);
+        if (role == Qt::DisplayRole && index.column() < owner_.columnCount_)
+            return ToQString(r.cell(column).text);
         if (role == Qt::DecorationRole && column == 0 && r.picture) return QVariant::fromValue(r.picture);
         return {};
     }
@@ -201,12 +202,10 @@ void Listbox::showRow(int32_t index) {
 
 void Listbox::AddRow(const String& text) {
     if (Marshal([this, text] { AddRow(text); })) return;
-    Row r;
-    r.cells.resize(static_cast<size_t>(std::max(1, columnCount_)));
-    r.tags.resize(r.cells.size());
-    r.cells[0] = text;
     model_->beginAdd(ListCount());
-    rows_.push_back(std::move(r));
+    Row& r = rows_.emplace_back();
+    r.first.text = text;
+    r.resize(columnCount_);
     lastIndex_ = ListCount() - 1;
     model_->endAdd();
 }
@@ -219,19 +218,28 @@ void Listbox::DeleteAllRows() {
     model_->endReset();
 }
 
-String Listbox::Cell(int32_t r, int32_t c) const { return row(r, c).cells[static_cast<size_t>(c)]; }
+void Listbox::Row::resize(int32_t columns) {
+    if (columns <= 1) {
+        more.reset();
+        return;
+    }
+    if (!more) more = std::make_unique<std::vector<CellData>>();
+    more->resize(static_cast<size_t>(columns - 1));
+}
+
+String Listbox::Cell(int32_t r, int32_t c) const { return row(r, c).cell(static_cast<size_t>(c)).text; }
 
 void Listbox::SetCell(int32_t r, int32_t c, const String& text) {
     if (Marshal([this, r, c, text] { SetCell(r, c, text); })) return;
-    row(r, c).cells[static_cast<size_t>(c)] = text;
+    row(r, c).cell(static_cast<size_t>(c)).text = text;
     showRow(r);
 }
 
-std::any Listbox::CellTag(int32_t r, int32_t c) const { return row(r, c).tags[static_cast<size_t>(c)]; }
+std::any Listbox::CellTag(int32_t r, int32_t c) const { return row(r, c).cell(static_cast<size_t>(c)).tag; }
 
 void Listbox::SetCellTag(int32_t r, int32_t c, std::any tag) {
     if (Marshal([this, r, c, tag] { SetCellTag(r, c, tag); })) return;
-    row(r, c).tags[static_cast<size_t>(c)] = std::move(tag);
+    row(r, c).cell(static_cast<size_t>(c)).tag = std::move(tag);
 }
 
 PicturePtr Listbox::RowPicture(int32_t r) const { return row(r, 0).picture; }
@@ -253,10 +261,7 @@ void Listbox::SetColumnCount(int32_t n) {
     if (Marshal([this, n] { SetColumnCount(n); })) return;
     model_->beginReset();
     columnCount_ = std::max(1, n);
-    for (Row& r : rows_) {
-        r.cells.resize(static_cast<size_t>(columnCount_));
-        r.tags.resize(static_cast<size_t>(columnCount_));
-    }
+    for (Row& r : rows_) r.resize(columnCount_);
     model_->endReset();
     applyColumns();
 }

@@ -5,6 +5,7 @@
 // Qt view reads them through a model and paints the pictures as they are.
 #include <any>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -66,17 +67,26 @@ protected:
 
 private:
     class RowModel;  // the rows as the Qt view reads them
+    struct CellData {
+        String text;
+        std::any tag;
+    };
+    // Column 0 in place; the other columns, if any, beside it (a long list of one
+    // column pays for no more).
     struct Row {
-        std::vector<String> cells;
-        std::vector<std::any> tags;
+        CellData first;
         PicturePtr picture;
+        std::unique_ptr<std::vector<CellData>> more;
+        CellData& cell(size_t column) { return column == 0 ? first : (*more)[column - 1]; }
+        const CellData& cell(size_t column) const { return column == 0 ? first : (*more)[column - 1]; }
+        void resize(int32_t columns);
     };
     const Row& row(int32_t index, int32_t column) const;
     Row& row(int32_t index, int32_t column);
     void showRow(int32_t index);
     void applyColumns();
 
-    std::vector<Row> rows_;
+    std::deque<Row> rows_;  // grows without moving what it holds
     int32_t lastIndex_ = -1;
     int32_t columnCount_ = 1;
     int32_t defaultRowHeight_ = 18;

@@ -47,8 +47,9 @@ void Graphics::detach() {
 // Keeps the port's background for the painter opened next time.
 void Graphics::closePainter() {
     if (!ownsPainter_ || !painter_) return;
-    background_ = painter_->background();
-    hasBackground_ = true;
+    // A new painter's background is white; only another one needs keeping.
+    hasBackground_ = painter_->background() != QBrush(Qt::white);
+    background_ = hasBackground_ ? painter_->background() : QBrush();
     carbon::ForgetPort(painter_);
     painter_->end();
     delete painter_;
