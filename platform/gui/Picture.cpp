@@ -83,21 +83,23 @@ void Graphics::DrawPicture(const std::shared_ptr<Picture>& p, int x, int y, int 
     if (srcW == -10000) srcW = source.Width();
     if (srcH == -10000) srcH = source.Height();
     if (destW <= 0 || destH <= 0 || srcW <= 0 || srcH <= 0) return;
-    // Composited() is a copy, so drawing a picture into itself reads the old pixels.
-    const QImage pixels = source.Composited();
-    painter->save();
+    // Composited() is a copy, so drawing a picture into itself reads the old pixels;
+    // another picture without a mask is read as it is.
+    const QImage pixels = !source.HasMask() && &source != picture_ ? source.Image() : source.Composited();
+    // Set and put back by hand: save and restore copy the painter's whole state.
+    const bool smooth = painter->testRenderHint(QPainter::SmoothPixmapTransform);
     painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter->drawImage(QRect(x, y, destW, destH), pixels, QRect(srcX, srcY, srcW, srcH));
-    painter->restore();
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 
 void Graphics::ClearRect(int x, int y, int w, int h) {
     QPainter* painter = Painter();
     if (!painter || w <= 0 || h <= 0) return;
-    painter->save();
+    const QPainter::CompositionMode mode = painter->compositionMode();
     painter->setCompositionMode(QPainter::CompositionMode_Source);
     painter->fillRect(QRect(x, y, w, h), painter->background());
-    painter->restore();
+    painter->setCompositionMode(mode);
 }
 
 void Graphics::FillRect(int x, int y, int w, int h) {
