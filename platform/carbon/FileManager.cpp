@@ -106,9 +106,11 @@ bool IsPlainName(const std::string& name) {
     return name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
 }
 
-OSErr MakeRef(const std::string& path, void* newRef) {
+// known: the item's stat when the caller has just taken it.
+OSErr MakeRef(const std::string& path, void* newRef, const struct stat* known = nullptr) {
     struct stat st {};
-    if (!StatItem(path, st)) return fnfErr;
+    if (known) st = *known;
+    else if (!StatItem(path, st)) return fnfErr;
     FSRefRecord rec{};
     const size_t slash = path.find_last_of('/');
     const size_t nameLength = slash == std::string::npos ? 0 : path.size() - slash - 1;
@@ -168,10 +170,11 @@ void WriteHFSUniStr255(void* out, const std::string& name) {
 }
 
 // The folder an FSSpec's (volume, ID) stands for, if it is still that folder.
-std::optional<std::string> FindFolder(int16_t vRefNum, int32_t dirID) {
+std::optional<std::string> FindFolder(int16_t vRefNum, int32_t dirID, struct stat* out = nullptr) {
     auto path = DirectoryIDs::Shared().Find(vRefNum, dirID);
     if (!path) return std::nullopt;
-    struct stat st {};
+    struct stat local {};
+    struct stat& st = out ? *out : local;
     if (::stat(path->c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
         static_cast<int32_t>(st.st_ino) != dirID)
         return std::nullopt;
@@ -283,9 +286,10 @@ OSErr FSpMakeFSRef(const void* source, void* newRef) {
     size_t length = in[kSpecNameOffset];
     if (length > kSpecNameMax) return paramErr;
     std::string name(reinterpret_cast<const char*>(in + kSpecNameOffset + 1), length);
-    auto folder = FindFolder(vRefNum, dirID);
+    struct stat st {};
+    auto folder = FindFolder(vRefNum, dirID, &st);
     if (!folder) return dirNFErr;
-    if (name.empty()) return MakeRef(*folder, newRef);
+    if (name.empty()) return MakeRef(*folder, newRef, &st);
     if (!IsPlainName(name)) return bdNamErr;
     return MakeRef(JoinPath(*folder, name), newRef);
 }

@@ -39,6 +39,7 @@ void Graphics::detach() {
         painter_->end();
         delete painter_;
     }
+    view_.reset();
     painter_ = nullptr;
     ownsPainter_ = false;
     picture_ = nullptr;
@@ -55,7 +56,7 @@ void Graphics::closePainter() {
     delete painter_;
     painter_ = nullptr;
     ownsPainter_ = false;
-    if (picture_) picture_->dropPaintEngine();
+    view_.reset();
 }
 
 QPainter* Graphics::Painter() {
@@ -65,7 +66,11 @@ QPainter* Graphics::Painter() {
             if (openGraphics && openGraphics != this) openGraphics->closePainter();
             openGraphics = this;
         }
-        painter_ = new QPainter(&picture_->Image());
+        QImage& image = picture_->Image();
+        // bits() first: pixels shared with a copy are made the picture's own.
+        view_ = std::make_unique<QImage>(image.bits(), image.width(), image.height(), image.bytesPerLine(),
+                                         image.format());
+        painter_ = new QPainter(view_.get());
         ownsPainter_ = true;
         if (hasBackground_) painter_->setBackground(background_);
     }

@@ -53,6 +53,9 @@ private:
     Picture* picture_ = nullptr;
     QPainter* painter_ = nullptr;
     bool ownsPainter_ = false;
+    // What an own painter draws on: the picture's pixels, seen through an image of
+    // its own, which takes the paint engine with it when it goes.
+    std::unique_ptr<QImage> view_;
     QBrush background_;  // the port's background while its painter is closed
     bool hasBackground_ = false;
     int width_ = 0;
@@ -90,10 +93,6 @@ public:
     QImage Composited() const;
 
 private:
-    friend class ::Graphics;
-    // A painter leaves a paint engine with the pixels; a copy of them has none.
-    void dropPaintEngine() { image_ = image_.copy(); }
-
     QImage image_;
     int depth_ = 32;
     std::shared_ptr<::Graphics> graphics_;
