@@ -139,7 +139,7 @@ private:
                 continue;
             }
             const QByteArray path = QFile::encodeName(url.toLocalFile());
-            FolderItemPtr f = FolderItem::FromPath(std::string(path.constData(), static_cast<size_t>(path.size())));
+            FolderItemPtr f = FolderItem::FromNativePath(String(path.constData(), static_cast<size_t>(path.size())));
             if (f && owner->AcceptsDrop(*f)) {
                 anyFile = true;
                 if (!items) return true;
