@@ -1,7 +1,9 @@
 // Icon references and the drawing port of the stand-in. An icon reference is a
 // handle into a table of theme icons; asking twice for the same icon gives the
 // same handle with one more reference, and the handle dies with its last
-// reference (handles are never reused, so a released one stays invalid).
+// reference (handles are never reused, so a released one stays invalid). The
+// theme icon itself, and its pixels at the size drawn last, stay for the next
+// reference to it.
 #include <sys/stat.h>
 
 #include <QDir>
@@ -19,8 +21,8 @@
 
 #include <cstring>
 #include <map>
-#include <unordered_map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/carbon/Carbon.h"

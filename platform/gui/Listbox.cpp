@@ -2,19 +2,19 @@
 
 #include <algorithm>
 
+#include <QAbstractTableModel>
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QHeaderView>
 #include <QMimeData>
+#include <QPainter>
 #include <QPointer>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTreeView>
-#include <QAbstractTableModel>
-#include <QApplication>
-#include <QPainter>
-#include <QStyle>
 #include <QUrl>
 
 #include "platform/gui/Cast.h"
