@@ -168,7 +168,7 @@ int PixelsOf(QTreeView& tree, int row, QColor colour) {
     return n;
 }
 
-TEST_F(ControlsTest, PicturesArePaintedInTheirSquareWhileTheListGrowsAndWhenScrolled) {
+TEST_F(ControlsTest, PicturesPaintInTheirSquareAsRowsComeCrossThreadAndWhenScrolled) {
     auto w = std::make_shared<TestWindow>();
     w->makeControls = [](TestWindow& self) {
         AddControl<Listbox>(self, "list", {{"Width", 180}, {"Height", 90}, {"DefaultRowHeight", 18}});
