@@ -21,9 +21,10 @@ public:
 
     // The last folder noted under a key wins; a key whose folder has gone is
     // caught when the path no longer leads to an existing folder.
-    void Note(int16_t vRefNum, int32_t dirID, std::string path) {
+    void Note(int16_t vRefNum, int32_t dirID, const std::string& path) {
         std::lock_guard lock(mutex_);
-        paths_[{vRefNum, dirID}] = std::move(path);
+        std::string& noted = paths_[{vRefNum, dirID}];
+        if (noted != path) noted = path;  // most notes repeat the one before
     }
 
     std::optional<std::string> Find(int16_t vRefNum, int32_t dirID) const {

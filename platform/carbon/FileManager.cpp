@@ -1,6 +1,8 @@
 // File references of the stand-in. An FSRef holds an index into a process-wide
 // table of paths plus the device and inode the path led to when the reference
 // was made, so a reference to a file that has since been replaced is refused.
+// A short last name is kept in the reference itself after the index of its
+// folder: the table then grows by folders, not by every file ever looked at.
 // An FSSpec holds (volume, folder ID, name) and names the folder itself when the
 // name is empty; folder IDs are resolved through DirectoryIDs.
 #include <sys/stat.h>
@@ -23,12 +25,15 @@ namespace {
 
 constexpr uint32_t kFSRefMagic = 0x6F465352;  // 'oFSR'
 
+constexpr uint32_t kFSRefNamedMagic = 0x6F46534E;  // 'oFSN'
+
 struct FSRefRecord {
     uint32_t magic;
-    uint32_t index;  // 1-based into the path table
+    uint32_t index;  // 1-based into the path table: the item, or with 'oFSN' its folder
     uint64_t device;
     uint64_t inode;
-    uint8_t unused[56];
+    uint8_t nameLength;  // 'oFSN': the item's name in the folder, without a NUL
+    uint8_t name[55];
 };
 static_assert(sizeof(FSRefRecord) == kFSRefSize);
 
@@ -101,16 +106,37 @@ bool IsPlainName(const std::string& name) {
     return name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
 }
 
-OSErr MakeRef(const std::string& path, void* newRef) {
+// known: the item's stat when the caller has just taken it.
+OSErr MakeRef(const std::string& path, void* newRef, const struct stat* known = nullptr) {
     struct stat st {};
-    if (!StatItem(path, st)) return fnfErr;
+    if (known) st = *known;
+    else if (!StatItem(path, st)) return fnfErr;
     FSRefRecord rec{};
-    rec.magic = kFSRefMagic;
-    rec.index = Paths().Intern(path);
+    const size_t slash = path.find_last_of('/');
+    const size_t nameLength = slash == std::string::npos ? 0 : path.size() - slash - 1;
+    if (slash != std::string::npos && nameLength > 0 && nameLength <= sizeof rec.name) {
+        rec.magic = kFSRefNamedMagic;
+        rec.index = Paths().Intern(slash == 0 ? std::string("/") : path.substr(0, slash));
+        rec.nameLength = static_cast<uint8_t>(nameLength);
+        std::memcpy(rec.name, path.data() + slash + 1, nameLength);
+    } else {
+        rec.magic = kFSRefMagic;
+        rec.index = Paths().Intern(path);
+    }
     rec.device = st.st_dev;
     rec.inode = st.st_ino;
     std::memcpy(newRef, &rec, sizeof rec);
     return noErr;
+}
+
+// The path a record of ours names, whether or not the item is still there.
+std::optional<std::string> PathOfRecord(const FSRefRecord& rec) {
+    if (rec.magic == kFSRefMagic) return Paths().Find(rec.index);
+    if (rec.magic != kFSRefNamedMagic || rec.nameLength == 0 || rec.nameLength > sizeof rec.name)
+        return std::nullopt;
+    auto folder = Paths().Find(rec.index);
+    if (!folder) return std::nullopt;
+    return JoinPath(*folder, std::string(reinterpret_cast<const char*>(rec.name), rec.nameLength));
 }
 
 // The path of a reference of ours whose item is still the one it was made for.
@@ -118,8 +144,7 @@ std::optional<std::string> ResolveRef(const void* ref, struct stat* out = nullpt
     if (!ref) return std::nullopt;
     FSRefRecord rec;
     std::memcpy(&rec, ref, sizeof rec);
-    if (rec.magic != kFSRefMagic) return std::nullopt;
-    auto path = Paths().Find(rec.index);
+    auto path = PathOfRecord(rec);
     if (!path) return std::nullopt;
     struct stat st {};
     if (!StatItem(*path, st) || st.st_dev != rec.device || st.st_ino != rec.inode)
@@ -132,7 +157,7 @@ bool IsFSRefOfOurs(const void* ref) {
     if (!ref) return false;
     FSRefRecord rec;
     std::memcpy(&rec, ref, sizeof rec);
-    return rec.magic == kFSRefMagic && Paths().Find(rec.index).has_value();
+    return PathOfRecord(rec).has_value();
 }
 
 void WriteHFSUniStr255(void* out, const std::string& name) {
@@ -145,10 +170,11 @@ void WriteHFSUniStr255(void* out, const std::string& name) {
 }
 
 // The folder an FSSpec's (volume, ID) stands for, if it is still that folder.
-std::optional<std::string> FindFolder(int16_t vRefNum, int32_t dirID) {
+std::optional<std::string> FindFolder(int16_t vRefNum, int32_t dirID, struct stat* out = nullptr) {
     auto path = DirectoryIDs::Shared().Find(vRefNum, dirID);
     if (!path) return std::nullopt;
-    struct stat st {};
+    struct stat local {};
+    struct stat& st = out ? *out : local;
     if (::stat(path->c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
         static_cast<int32_t>(st.st_ino) != dirID)
         return std::nullopt;
@@ -260,9 +286,10 @@ OSErr FSpMakeFSRef(const void* source, void* newRef) {
     size_t length = in[kSpecNameOffset];
     if (length > kSpecNameMax) return paramErr;
     std::string name(reinterpret_cast<const char*>(in + kSpecNameOffset + 1), length);
-    auto folder = FindFolder(vRefNum, dirID);
+    struct stat st {};
+    auto folder = FindFolder(vRefNum, dirID, &st);
     if (!folder) return dirNFErr;
-    if (name.empty()) return MakeRef(*folder, newRef);
+    if (name.empty()) return MakeRef(*folder, newRef, &st);
     if (!IsPlainName(name)) return bdNamErr;
     return MakeRef(JoinPath(*folder, name), newRef);
 }

@@ -13,12 +13,12 @@ namespace {
 // takes the device of the folder meant to hold it.
 bool DeviceOf(const FolderItem& item, dev_t& device) {
     struct stat st {};
-    if (::lstat(item.Path().c_str(), &st) == 0) {
+    if (::lstat(item.NativePath().c_str(), &st) == 0) {
         device = st.st_dev;
         return true;
     }
     auto parent = item.Parent();
-    if (parent && ::stat(parent->Path().c_str(), &st) == 0) {
+    if (parent && ::stat(parent->NativePath().c_str(), &st) == 0) {
         device = st.st_dev;
         return true;
     }
@@ -37,11 +37,11 @@ int32_t MacDirID(const FolderItem& item) {
     auto parent = item.Parent();
     if (!parent) return 1;  // the root's parent ID, as on the Mac
     struct stat st {};
-    if (::stat(parent->Path().c_str(), &st) != 0) return 0;
+    if (::stat(parent->NativePath().c_str(), &st) != 0) return 0;
     auto dirID = static_cast<int32_t>(st.st_ino);
     // Noted under this item's volume number, which is the one a caller pairs it
     // with (a mount point's folder lies on another device than the mount).
-    DirectoryIDs::Shared().Note(static_cast<int16_t>(MacVRefNum(item)), dirID, parent->Path().string());
+    DirectoryIDs::Shared().Note(static_cast<int16_t>(MacVRefNum(item)), dirID, parent->NativePath());
     return dirID;
 }
 

@@ -1,7 +1,9 @@
 // Icon references and the drawing port of the stand-in. An icon reference is a
 // handle into a table of theme icons; asking twice for the same icon gives the
 // same handle with one more reference, and the handle dies with its last
-// reference (handles are never reused, so a released one stays invalid).
+// reference (handles are never reused, so a released one stays invalid). The
+// theme icon itself, and its pixels at the size drawn last, stay for the next
+// reference to it.
 #include <sys/stat.h>
 
 #include <QDir>
@@ -20,6 +22,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/carbon/Carbon.h"
@@ -27,9 +30,19 @@
 namespace carbon {
 namespace {
 
+// A theme icon and its pixels at one edge length and mode, as drawn last. Kept
+// past the references to it: a long file list looks up, draws and releases the
+// same few icons at the same size again and again.
+struct ThemeIcon {
+    QIcon icon;
+    QImage image;
+    int imageEdge = 0;
+    QIcon::Mode imageMode = QIcon::Normal;
+};
+
 struct IconEntry {
     QString name;
-    QIcon icon;
+    ThemeIcon* theme = nullptr;
     int references = 0;
 };
 
@@ -37,7 +50,11 @@ struct IconEntry {
 struct IconTable {
     std::map<IconRef, IconEntry> entries;
     std::map<QString, IconRef> byName;
+    std::map<QString, ThemeIcon> themes;  // by icon name, a handful
     IconRef next = 1;
+    // The theme icon of a regular file's kind by its lower-case extension: the
+    // kind is found once per extension, not by reading every file.
+    std::unordered_map<QString, QString> iconByExtension;
 };
 
 IconTable& Icons() {
@@ -67,7 +84,15 @@ IconRef Acquire(const QString& name) {
     }
     while (t.next <= 0 || t.entries.count(t.next)) t.next = t.next <= 0 ? 1 : t.next + 1;
     IconRef ref = t.next++;
-    t.entries[ref] = IconEntry{name, QIcon::fromTheme(name), 1};
+    IconEntry& entry = t.entries[ref];
+    entry.name = name;
+    entry.references = 1;
+    auto theme = t.themes.find(name);
+    if (theme == t.themes.end()) {
+        theme = t.themes.emplace(name, ThemeIcon()).first;
+        theme->second.icon = QIcon::fromTheme(name);
+    }
+    entry.theme = &theme->second;
     t.byName[name] = ref;
     return ref;
 }
@@ -161,6 +186,43 @@ QImage IconImage(const QIcon& icon, int edge, QIcon::Mode mode) {
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
+// The same, kept with the theme icon for the next call of the same size and mode.
+const QImage& EntryImage(const IconEntry& entry, int edge, QIcon::Mode mode) {
+    ThemeIcon& theme = *entry.theme;
+    if (theme.image.isNull() || theme.imageEdge != edge || theme.imageMode != mode) {
+        theme.image = IconImage(theme.icon, edge, mode);
+        theme.imageEdge = edge;
+        theme.imageMode = mode;
+    }
+    return theme.image;
+}
+
+const QMimeDatabase& mimes() {
+    static const QMimeDatabase database;
+    return database;
+}
+
+std::vector<QString> NamesForKind(const QMimeType& mime) {
+    return {mime.iconName(), mime.genericIconName(), "text-x-generic", "unknown", "application-x-generic"};
+}
+
+// The theme icon of a regular file's kind, found by name and content for the first
+// file of each extension and then taken from the table. A name without an
+// extension is looked at on its own.
+QString IconNameForFile(const QByteArray& nativePath) {
+    const QString path = QFile::decodeName(nativePath);
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const qsizetype dot = path.lastIndexOf(u'.');
+    QString extension;
+    if (dot > slash + 1 && dot + 1 < path.size()) extension = path.mid(dot + 1).toLower();
+    auto& known = Icons().iconByExtension;
+    if (!extension.isEmpty())
+        if (auto it = known.find(extension); it != known.end()) return it->second;
+    QString name = FirstThemeIcon(NamesForKind(mimes().mimeTypeForFile(path)));
+    if (!extension.isEmpty()) known.emplace(extension, name);
+    return name;
+}
+
 bool BrushColor(ThemeBrush brush, QColor& color) {
     const QPalette palette = qGuiApp ? QGuiApplication::palette() : QPalette();
     switch (brush) {
@@ -233,30 +295,35 @@ OSErr GetIconRefFromFileInfo(const void* inRef, UniCharCount inFileNameLength,
     if (path.empty()) return paramErr;
     EnsureIconTheme();
 
-    bool isFolder;
-    if ((inWhichInfo & kFSCatInfoNodeFlags) && inCatalogInfo) {
-        FSCatalogInfo info;
-        std::memcpy(&info, inCatalogInfo, sizeof info);
+    // The kind of item: from the catalogue record when it carries it, else asked anew.
+    bool isFolder = false, isRegular = false;
+    FSCatalogInfo info;
+    if (inCatalogInfo) std::memcpy(&info, inCatalogInfo, sizeof info);
+    if (inCatalogInfo && (inWhichInfo & kFSCatInfoNodeFlags) && (inWhichInfo & kFSCatInfoUserAccess)) {
         isFolder = info.nodeFlags & kFSNodeIsDirectoryMask;
+        isRegular = !isFolder && S_ISREG(info.permissions);
     } else {
         struct stat st {};
-        isFolder = ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        if (::stat(path.c_str(), &st) == 0) {
+            isFolder = S_ISDIR(st.st_mode);
+            isRegular = S_ISREG(st.st_mode);
+        }
+        if (inCatalogInfo && (inWhichInfo & kFSCatInfoNodeFlags))
+            isFolder = info.nodeFlags & kFSNodeIsDirectoryMask;
     }
 
     const QByteArray nativePath(path.data(), static_cast<qsizetype>(path.size()));
-    std::vector<QString> names;
+    QString name;
     if (isFolder && IsVolumeRoot(nativePath)) {
-        names = {"drive-harddisk", "folder"};
+        name = FirstThemeIcon({"drive-harddisk", "folder"});
     } else if (isFolder) {
-        names = {"folder", "inode-directory"};
+        name = FirstThemeIcon({"folder", "inode-directory"});
+    } else if (isRegular) {
+        name = IconNameForFile(nativePath);
     } else {
-        // By name, then by content; special files are told by their kind and never read.
-        static const QMimeDatabase mimes;
-        QMimeType mime = mimes.mimeTypeForFile(QFile::decodeName(nativePath));
-        names = {mime.iconName(), mime.genericIconName(), "text-x-generic", "unknown",
-                 "application-x-generic"};
+        // Special files are told by their kind and never read.
+        name = FirstThemeIcon(NamesForKind(mimes().mimeTypeForFile(QFile::decodeName(nativePath))));
     }
-    QString name = FirstThemeIcon(names);
     if (name.isEmpty()) return noSuchIconErr;
     *outIconRef = Acquire(name);
     if (outLabel) std::memset(outLabel, 0, 2);
@@ -287,7 +354,7 @@ OSErr PlotIconRef(const void* theRect, IconAlignmentType align, IconTransformTyp
     if (!port || !port->isActive()) return paramErr;
     QRect place = Placement(ReadRect(theRect), align);
     if (place.isEmpty()) return noErr;
-    QImage image = IconImage(entry->icon, place.width(), ModeFor(transform));
+    const QImage& image = EntryImage(*entry, place.width(), ModeFor(transform));
     if (image.isNull()) return noSuchIconErr;
     port->drawImage(place.topLeft(), image);
     return noErr;
@@ -302,7 +369,7 @@ Boolean PtInIconRef(const void* testPt, const void* iconRect, IconAlignmentType 
     std::memcpy(point, testPt, sizeof point);
     QRect place = Placement(ReadRect(iconRect), align);
     if (place.isEmpty() || !place.contains(point[1], point[0])) return false;
-    QImage image = IconImage(entry->icon, place.width(), QIcon::Normal);
+    const QImage& image = EntryImage(*entry, place.width(), QIcon::Normal);
     if (image.isNull()) return false;
     // A pixel counts when it is at least half opaque.
     return qAlpha(image.pixel(point[1] - place.left(), point[0] - place.top())) >= 128;

@@ -11,18 +11,23 @@ namespace {
 
 // "/a/b/" names the same item as "/a/b"; without the trailing separators the last
 // component is the item's name and the parent is one step up.
-std::string withoutTrailingSeparators(const fs::path& p) {
-    std::string s = p.string();
+std::string withoutTrailingSeparators(std::string s) {
     while (s.size() > 1 && s.back() == '/') s.pop_back();
     return s;
 }
 
 }  // namespace
 
-FolderItem::FolderItem(fs::path path) : path_(withoutTrailingSeparators(path)) {}
+FolderItem::FolderItem(fs::path path) : path_(withoutTrailingSeparators(path.string())) {}
+
+FolderItem::FolderItem(Native, String path) : path_(withoutTrailingSeparators(std::move(path))) {}
 
 std::shared_ptr<FolderItem> FolderItem::FromPath(const fs::path& path) {
     return std::make_shared<FolderItem>(path);
+}
+
+std::shared_ptr<FolderItem> FolderItem::FromNativePath(String path) {
+    return std::make_shared<FolderItem>(Native(), std::move(path));
 }
 
 String FolderItem::Name() const {
@@ -49,6 +54,12 @@ std::shared_ptr<FolderItem> FolderItem::Child(const String& name) const {
 }
 
 std::shared_ptr<FolderItem> FolderItem::Parent() const {
+    // An absolute path (every dropped file's) is cut at its last separator.
+    if (!path_.empty() && path_[0] == '/') {
+        if (path_ == "/") return nullptr;
+        const size_t slash = path_.rfind('/');
+        return FromNativePath(slash == 0 ? String("/") : path_.substr(0, slash));
+    }
     fs::path p(path_);
     if (p.is_relative()) {
         std::error_code ec;

@@ -11,9 +11,17 @@ class BinaryStream;
 class TextOutputStream;
 
 class FolderItem {
+    struct Native {
+        explicit Native() = default;
+    };
+
 public:
     explicit FolderItem(std::filesystem::path path);
     static std::shared_ptr<FolderItem> FromPath(const std::filesystem::path& path);
+    // The same for a path given as its bytes, taken as they are (no parsing: a
+    // drop of many files makes one item per file).
+    static std::shared_ptr<FolderItem> FromNativePath(String path);
+    FolderItem(Native, String path);
 
     // The name with its extensions (the last component of the path), as bytes.
     String Name() const;

@@ -2,16 +2,19 @@
 
 #include <algorithm>
 
+#include <QAbstractTableModel>
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QHeaderView>
 #include <QMimeData>
-#include <QPixmap>
+#include <QPainter>
 #include <QPointer>
+#include <QStyle>
 #include <QStyledItemDelegate>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QUrl>
 
 #include "platform/gui/Cast.h"
@@ -21,9 +24,47 @@
 
 using gui_detail::ToQString;
 
+// The rows as the view reads them: the control's own rows, not a copy. The
+// decoration is the row's picture itself, which the delegate paints.
+class Listbox::RowModel : public QAbstractTableModel {
+public:
+    explicit RowModel(const Listbox& owner) : owner_(owner) {}
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : owner_.ListCount();
+    }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : std::max(1, owner_.columnCount_);
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        if (!index.isValid()) return Qt::NoItemFlags;
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || index.row() >= owner_.ListCount()) return {};
+        const Row& r = owner_.rows_[static_cast<size_t>(index.row())];
+        const auto column = static_cast<size_t>(index.column());
+        if (role == Qt::DisplayRole && index.column() < owner_.columnCount_)
+            return ToQString(r.cell(column).text);
+        if (role == Qt::DecorationRole && column == 0 && r.picture) return QVariant::fromValue(r.picture);
+        return {};
+    }
+
+    // The view learns of each change as it is made.
+    void beginAdd(int row) { beginInsertRows({}, row, row); }
+    void endAdd() { endInsertRows(); }
+    void beginReset() { beginResetModel(); }
+    void endReset() { endResetModel(); }
+    void rowChanged(int row) { emit dataChanged(index(row, 0), index(row, columnCount() - 1)); }
+
+private:
+    const Listbox& owner_;
+};
+
 namespace {
 
-// Every row is DefaultRowHeight pixels high.
+// Every row is DefaultRowHeight pixels high, and shows its picture drawn into
+// the 16 x 16 square before its text, scaled down to fit when it is larger.
 class RowDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -33,11 +74,32 @@ public:
         s.setHeight(height);
         return s;
     }
+    // The style draws background, selection and text and leaves the square free
+    // (a decoration it does not know); the picture goes there as it is.
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyledItemDelegate::paint(painter, option, index);
+        const auto picture = index.data(Qt::DecorationRole).value<PicturePtr>();
+        if (!picture || picture->Width() < 1 || picture->Height() < 1) return;
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        const QRect square = style->subElementRect(QStyle::SE_ItemViewItemDecoration, &opt, widget);
+        QSize size(picture->Width(), picture->Height());
+        if (size.width() > square.width() || size.height() > square.height())
+            size.scale(square.size(), Qt::KeepAspectRatio);
+        const QRect target(square.x() + (square.width() - size.width()) / 2,
+                           square.y() + (square.height() - size.height()) / 2, size.width(), size.height());
+        painter->save();
+        painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter->drawImage(target, picture->HasMask() ? picture->Composited() : picture->Image());
+        painter->restore();
+    }
 };
 
 // The list's Qt widget. Dragged files go to the control's drop filter and drop
 // delivery; owner is guarded by the control's receiver, which dies with it.
-class ListWidget : public QTreeWidget {
+class ListWidget : public QTreeView {
 public:
     Listbox* owner = nullptr;
     QPointer<QObject> ownerAlive;
@@ -47,7 +109,7 @@ protected:
     void dragMoveEvent(QDragMoveEvent* e) override { accept(e); }
     void dropEvent(QDropEvent* e) override {
         std::vector<FolderItemPtr> items;
-        if (!collect(e->mimeData(), items)) {
+        if (!collect(e->mimeData(), &items)) {
             e->ignore();
             return;
         }
@@ -57,27 +119,31 @@ protected:
     }
 
 private:
+    // Entering and moving only ask whether one admitted file is there.
     void accept(QDropEvent* e) {
-        std::vector<FolderItemPtr> items;
-        if (collect(e->mimeData(), items)) e->acceptProposedAction();
+        if (collect(e->mimeData(), nullptr)) e->acceptProposedAction();
         else e->ignore();
     }
 
     // One entry per dragged item: the admitted files, and nullptr for items that
-    // carry no file. False when no admitted file is among them.
-    bool collect(const QMimeData* mime, std::vector<FolderItemPtr>& items) const {
+    // carry no file. False when no admitted file is among them. Without items,
+    // stops at the first admitted file.
+    bool collect(const QMimeData* mime, std::vector<FolderItemPtr>* items) const {
         if (!ownerAlive || !owner || !mime || !mime->hasUrls()) return false;
         bool anyFile = false;
-        for (const QUrl& url : mime->urls()) {
+        const QList<QUrl> urls = mime->urls();
+        if (items) items->reserve(static_cast<size_t>(urls.size()));
+        for (const QUrl& url : urls) {
             if (!url.isLocalFile()) {
-                items.push_back(nullptr);
+                if (items) items->push_back(nullptr);
                 continue;
             }
             const QByteArray path = QFile::encodeName(url.toLocalFile());
-            FolderItemPtr f = FolderItem::FromPath(std::string(path.constData(), static_cast<size_t>(path.size())));
+            FolderItemPtr f = FolderItem::FromNativePath(String(path.constData(), static_cast<size_t>(path.size())));
             if (f && owner->AcceptsDrop(*f)) {
-                items.push_back(std::move(f));
                 anyFile = true;
+                if (!items) return true;
+                items->push_back(std::move(f));
             }
         }
         return anyFile;
@@ -90,6 +156,8 @@ ListWidget* widgetOf(const Listbox* l) { return static_cast<ListWidget*>(l->Widg
 
 Listbox::Listbox() : RectControl(new ListWidget) {
     auto* w = widgetOf(this);
+    model_ = std::make_unique<RowModel>(*this);
+    w->setModel(model_.get());
     w->owner = this;
     w->ownerAlive = Receiver();
     w->setRootIsDecorated(false);
@@ -104,10 +172,11 @@ Listbox::Listbox() : RectControl(new ListWidget) {
     ApplyTextStyle();
 }
 
+Listbox::~Listbox() = default;
+
 void Listbox::applyColumns() {
     auto* w = widgetOf(this);
     if (!w) return;
-    w->setColumnCount(std::max(1, columnCount_));
     w->setHeaderHidden(!hasHeading_);
     w->setVerticalScrollBarPolicy(scrollBarVertical_ ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     w->setHorizontalScrollBarPolicy(scrollBarHorizontal_ ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
@@ -128,51 +197,49 @@ Listbox::Row& Listbox::row(int32_t index, int32_t column) {
 }
 
 void Listbox::showRow(int32_t index) {
-    auto* w = widgetOf(this);
-    if (!w) return;
-    QTreeWidgetItem* item = w->topLevelItem(index);
-    if (!item) return;
-    const Row& r = rows_[static_cast<size_t>(index)];
-    for (int32_t c = 0; c < columnCount_; ++c) item->setText(c, ToQString(r.cells[static_cast<size_t>(c)]));
-    QIcon icon;
-    if (r.picture) icon = QIcon(QPixmap::fromImage(r.picture->HasMask() ? r.picture->Composited() : r.picture->Image()));
-    item->setIcon(0, icon);
+    if (widgetOf(this)) model_->rowChanged(index);
 }
 
 void Listbox::AddRow(const String& text) {
     if (Marshal([this, text] { AddRow(text); })) return;
-    Row r;
-    r.cells.resize(static_cast<size_t>(std::max(1, columnCount_)));
-    r.tags.resize(r.cells.size());
-    r.cells[0] = text;
-    rows_.push_back(std::move(r));
+    model_->beginAdd(ListCount());
+    Row& r = rows_.emplace_back();
+    r.first.text = text;
+    r.resize(columnCount_);
     lastIndex_ = ListCount() - 1;
-    if (auto* w = widgetOf(this)) {
-        w->addTopLevelItem(new QTreeWidgetItem);
-        showRow(lastIndex_);
-    }
+    model_->endAdd();
 }
 
 void Listbox::DeleteAllRows() {
     if (Marshal([this] { DeleteAllRows(); })) return;
+    model_->beginReset();
     rows_.clear();
     lastIndex_ = -1;
-    if (auto* w = widgetOf(this)) w->clear();
+    model_->endReset();
 }
 
-String Listbox::Cell(int32_t r, int32_t c) const { return row(r, c).cells[static_cast<size_t>(c)]; }
+void Listbox::Row::resize(int32_t columns) {
+    if (columns <= 1) {
+        more.reset();
+        return;
+    }
+    if (!more) more = std::make_unique<std::vector<CellData>>();
+    more->resize(static_cast<size_t>(columns - 1));
+}
+
+String Listbox::Cell(int32_t r, int32_t c) const { return row(r, c).cell(static_cast<size_t>(c)).text; }
 
 void Listbox::SetCell(int32_t r, int32_t c, const String& text) {
     if (Marshal([this, r, c, text] { SetCell(r, c, text); })) return;
-    row(r, c).cells[static_cast<size_t>(c)] = text;
+    row(r, c).cell(static_cast<size_t>(c)).text = text;
     showRow(r);
 }
 
-std::any Listbox::CellTag(int32_t r, int32_t c) const { return row(r, c).tags[static_cast<size_t>(c)]; }
+std::any Listbox::CellTag(int32_t r, int32_t c) const { return row(r, c).cell(static_cast<size_t>(c)).tag; }
 
 void Listbox::SetCellTag(int32_t r, int32_t c, std::any tag) {
     if (Marshal([this, r, c, tag] { SetCellTag(r, c, tag); })) return;
-    row(r, c).tags[static_cast<size_t>(c)] = std::move(tag);
+    row(r, c).cell(static_cast<size_t>(c)).tag = std::move(tag);
 }
 
 PicturePtr Listbox::RowPicture(int32_t r) const { return row(r, 0).picture; }
@@ -185,20 +252,18 @@ void Listbox::SetRowPicture(int32_t r, PicturePtr picture) {
 
 int32_t Listbox::ListIndex() const {
     auto* w = widgetOf(this);
-    if (!w) return -1;
-    const auto selected = w->selectedItems();
-    return selected.isEmpty() ? -1 : w->indexOfTopLevelItem(selected.first());
+    if (!w || !w->selectionModel()) return -1;
+    const auto selected = w->selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.first().row();
 }
 
 void Listbox::SetColumnCount(int32_t n) {
     if (Marshal([this, n] { SetColumnCount(n); })) return;
+    model_->beginReset();
     columnCount_ = std::max(1, n);
-    for (Row& r : rows_) {
-        r.cells.resize(static_cast<size_t>(columnCount_));
-        r.tags.resize(static_cast<size_t>(columnCount_));
-    }
+    for (Row& r : rows_) r.resize(columnCount_);
+    model_->endReset();
     applyColumns();
-    for (int32_t i = 0; i < ListCount(); ++i) showRow(i);
 }
 
 void Listbox::SetDefaultRowHeight(int32_t h) {

@@ -1,9 +1,12 @@
 #pragma once
 // A list of rows: each row has a text per column, a tag per cell (any value; a
-// file list keeps its FolderItemPtr there) and a picture shown before its text.
-// Rows and columns count from 0.
+// file list keeps its FolderItemPtr there) and a picture shown before its text,
+// drawn at 16 x 16. Rows and columns count from 0. The rows live here only: the
+// Qt view reads them through a model and paints the pictures as they are.
 #include <any>
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <vector>
 
 #include "platform/core/FolderItem.h"
@@ -15,6 +18,7 @@ class DragItem;
 class Listbox : public RectControl {
 public:
     Listbox();
+    ~Listbox() override;
 
     // Adds a row at the end with text in column 0; LastIndex is then its index.
     void AddRow(const String& text);
@@ -62,17 +66,27 @@ protected:
     void ApplyTextStyle() override;
 
 private:
+    class RowModel;  // the rows as the Qt view reads them
+    struct CellData {
+        String text;
+        std::any tag;
+    };
+    // Column 0 in place; the other columns, if any, beside it (a long list of one
+    // column pays for no more).
     struct Row {
-        std::vector<String> cells;
-        std::vector<std::any> tags;
+        CellData first;
         PicturePtr picture;
+        std::unique_ptr<std::vector<CellData>> more;
+        CellData& cell(size_t column) { return column == 0 ? first : (*more)[column - 1]; }
+        const CellData& cell(size_t column) const { return column == 0 ? first : (*more)[column - 1]; }
+        void resize(int32_t columns);
     };
     const Row& row(int32_t index, int32_t column) const;
     Row& row(int32_t index, int32_t column);
     void showRow(int32_t index);
     void applyColumns();
 
-    std::vector<Row> rows_;
+    std::deque<Row> rows_;  // grows without moving what it holds
     int32_t lastIndex_ = -1;
     int32_t columnCount_ = 1;
     int32_t defaultRowHeight_ = 18;
@@ -80,4 +94,6 @@ private:
     bool scrollBarVertical_ = true;
     bool scrollBarHorizontal_ = false;
     std::vector<String> acceptedTypes_;
+    // Goes before the widget may: the view then reads an empty model.
+    std::unique_ptr<RowModel> model_;
 };

@@ -3,8 +3,21 @@
 #include <QColor>
 #include <QPainter>
 
+#include <mutex>
+
 #include "platform/carbon/Carbon.h"
 #include "platform/core/Exceptions.h"
+#include "platform/gui/Runtime.h"
+
+namespace {
+
+// The Graphics whose picture has its painter open on the main thread. A painter
+// and the paint engine it leaves with the pixels take some 4 KB, and a long file
+// list holds a picture per row, so only the picture drawn into last keeps them.
+std::mutex openMutex;
+Graphics* openGraphics = nullptr;
+
+}  // namespace
 
 // ---- Graphics ---------------------------------------------------------------
 
@@ -17,20 +30,49 @@ Graphics::Graphics(QPainter* painter, int width, int height)
 Graphics::~Graphics() { detach(); }
 
 void Graphics::detach() {
+    {
+        std::lock_guard lock(openMutex);
+        if (openGraphics == this) openGraphics = nullptr;
+    }
     if (painter_) carbon::ForgetPort(painter_);
     if (ownsPainter_) {
         painter_->end();
         delete painter_;
     }
+    view_.reset();
     painter_ = nullptr;
     ownsPainter_ = false;
     picture_ = nullptr;
 }
 
+// Keeps the port's background for the painter opened next time.
+void Graphics::closePainter() {
+    if (!ownsPainter_ || !painter_) return;
+    // A new painter's background is white; only another one needs keeping.
+    hasBackground_ = painter_->background() != QBrush(Qt::white);
+    background_ = hasBackground_ ? painter_->background() : QBrush();
+    carbon::ForgetPort(painter_);
+    painter_->end();
+    delete painter_;
+    painter_ = nullptr;
+    ownsPainter_ = false;
+    view_.reset();
+}
+
 QPainter* Graphics::Painter() {
     if (!painter_ && picture_) {
-        painter_ = new QPainter(&picture_->Image());
+        if (OnMainThread()) {
+            std::lock_guard lock(openMutex);
+            if (openGraphics && openGraphics != this) openGraphics->closePainter();
+            openGraphics = this;
+        }
+        QImage& image = picture_->Image();
+        // bits() first: pixels shared with a copy are made the picture's own.
+        view_ = std::make_unique<QImage>(image.bits(), image.width(), image.height(), image.bytesPerLine(),
+                                         image.format());
+        painter_ = new QPainter(view_.get());
         ownsPainter_ = true;
+        if (hasBackground_) painter_->setBackground(background_);
     }
     if (painter_) carbon::SetCurrentPort(painter_);
     return painter_;
@@ -46,21 +88,23 @@ void Graphics::DrawPicture(const std::shared_ptr<Picture>& p, int x, int y, int 
     if (srcW == -10000) srcW = source.Width();
     if (srcH == -10000) srcH = source.Height();
     if (destW <= 0 || destH <= 0 || srcW <= 0 || srcH <= 0) return;
-    // Composited() is a copy, so drawing a picture into itself reads the old pixels.
-    const QImage pixels = source.Composited();
-    painter->save();
+    // Composited() is a copy, so drawing a picture into itself reads the old pixels;
+    // another picture without a mask is read as it is.
+    const QImage pixels = !source.HasMask() && &source != picture_ ? source.Image() : source.Composited();
+    // Set and put back by hand: save and restore copy the painter's whole state.
+    const bool smooth = painter->testRenderHint(QPainter::SmoothPixmapTransform);
     painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter->drawImage(QRect(x, y, destW, destH), pixels, QRect(srcX, srcY, srcW, srcH));
-    painter->restore();
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 
 void Graphics::ClearRect(int x, int y, int w, int h) {
     QPainter* painter = Painter();
     if (!painter || w <= 0 || h <= 0) return;
-    painter->save();
+    const QPainter::CompositionMode mode = painter->compositionMode();
     painter->setCompositionMode(QPainter::CompositionMode_Source);
     painter->fillRect(QRect(x, y, w, h), painter->background());
-    painter->restore();
+    painter->setCompositionMode(mode);
 }
 
 void Graphics::FillRect(int x, int y, int w, int h) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include <QBrush>
 #include <QImage>
 
 #include "platform/gui/Property.h"
@@ -39,16 +40,24 @@ public:
     void FillRect(int x, int y, int w, int h);  // fills with the fore colour
 
     // The painter every drawing call goes through; also makes this the current
-    // drawing port of the platform stand-in. Null once the picture is gone.
+    // drawing port of the platform stand-in. Null once the picture is gone. On the
+    // main thread, a picture's painter stays open only while its Graphics is the
+    // one drawn with last: the pointer is good until another Graphics draws.
     QPainter* Painter();
 
 private:
     friend class Picture;
     void detach();  // the picture is going away
+    void closePainter();
 
     Picture* picture_ = nullptr;
     QPainter* painter_ = nullptr;
     bool ownsPainter_ = false;
+    // What an own painter draws on: the picture's pixels, seen through an image of
+    // its own, which takes the paint engine with it when it goes.
+    std::unique_ptr<QImage> view_;
+    QBrush background_;  // the port's background while its painter is closed
+    bool hasBackground_ = false;
     int width_ = 0;
     int height_ = 0;
     Color foreColor_ = kBlack;

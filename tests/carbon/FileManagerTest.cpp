@@ -154,6 +154,34 @@ TEST(FileRefs, AReplacedFileIsNoLongerTheOneReferred) {
     EXPECT_EQ(FSGetCatalogInfo(file.bytes, 0, catalog, nullptr, nullptr, nullptr), fnfErr);
 }
 
+TEST(FileRefs, NamesOfEveryLengthNameTheirItemUntilItIsReplaced) {
+    TempDir dir;
+    // A reference keeps a short name in itself and a long one elsewhere: both
+    // sides of the line, and names of multi-byte characters that cross it.
+    const std::string names[] = {"a", std::string(54, 'b'), std::string(55, 'c'), std::string(56, 'd'),
+                                 std::string(255, 'e'), "\xC3\xA9" + std::string(54, 'f'),
+                                 std::string(27, 'g') + "\xF0\x9F\x93\xA7" + std::string(25, 'g')};
+    for (const std::string& name : names) {
+        WriteFile(dir / name, "1");
+        auto item = FolderItem::FromPath(dir / name);
+        Ref folder, file;
+        ASSERT_EQ(FolderRefOf(*item, folder), noErr) << name;
+        ASSERT_EQ(ChildRef(folder, NameToUTF16(name), file), noErr) << name;
+        EXPECT_EQ(PathOfFSRef(file.bytes), (dir / name).string());
+        uint8_t catalog[kFSCatalogInfoSize];
+        uint8_t outName[kHFSUniStr255Size];
+        ASSERT_EQ(FSGetCatalogInfo(file.bytes, 0, catalog, outName, nullptr, nullptr), noErr) << name;
+        uint16_t length = 0;
+        std::memcpy(&length, outName, 2);
+        EXPECT_EQ(length, NameToUTF16(name).size()) << name;
+
+        WriteFile(dir / "other", "2");
+        std::filesystem::rename(dir / "other", dir / name);
+        EXPECT_EQ(FSGetCatalogInfo(file.bytes, 0, catalog, nullptr, nullptr, nullptr), fnfErr) << name;
+        EXPECT_EQ(PathOfFSRef(file.bytes), "") << name;
+    }
+}
+
 TEST(Volumes, RootFolderOfTheRootVolume) {
     auto root = FolderItem::FromPath("/");
     Ref ref;
@@ -198,6 +226,32 @@ TEST(FileIcons, FoldersAndFilesGetTheirKindsIcon) {
     EXPECT_EQ(folderFile, folderType);
     EXPECT_NE(textFile, folderFile);
     for (IconRef r : {textType, folderType, textFile, folderFile}) ReleaseIconRef(r);
+}
+
+TEST(FileIcons, TheKindOfAnExtensionIsFoundOnceAndANameWithoutOneByItsContent) {
+    TempDir dir;
+    const std::string pdf = "%PDF-1.4\n1 0 obj\n<< >>\nendobj\n", text = "plain words\nand more words\n";
+    WriteFile(dir / "first.zzqk", pdf);
+    WriteFile(dir / "second.ZZQK", text);
+    WriteFile(dir / "document", pdf);
+    WriteFile(dir / "notes", text);
+    std::vector<IconRef> icons;
+    for (const char* name : {"first.zzqk", "second.ZZQK", "document", "notes"}) {
+        auto item = FolderItem::FromPath(dir / name);
+        Ref folder, file;
+        ASSERT_EQ(FolderRefOf(*item, folder), noErr);
+        const std::u16string units = NameToUTF16(name);
+        ASSERT_EQ(ChildRef(folder, units, file), noErr);
+        uint8_t catalog[kFSCatalogInfoSize];
+        ASSERT_EQ(FSGetCatalogInfo(file.bytes, 0x0008181E, catalog, nullptr, nullptr, nullptr), noErr);
+        IconRef icon = 0;
+        EXPECT_EQ(GetIconRefFromFileInfo(file.bytes, 0, nullptr, 0x0008181E, catalog, 0, &icon, nullptr), noErr);
+        icons.push_back(icon);
+    }
+    EXPECT_EQ(icons[0], icons[1]) << "one kind for an extension, whatever the letter case and content";
+    EXPECT_NE(icons[2], icons[3]) << "without an extension the content tells";
+    EXPECT_EQ(icons[0], icons[2]) << "the first file of the extension was read";
+    for (IconRef r : icons) ReleaseIconRef(r);
 }
 
 TEST(FileIcons, SpecialFilesAreNotRead) {

@@ -1,13 +1,17 @@
 // Controls: their values reach the widgets, buttons raise Action, the list keeps
-// its rows, drops of files reach DropObject, and texts fit their controls.
+// and paints its rows, drops of files reach DropObject, and texts fit their
+// controls.
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QUrl>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <string>
+#include <thread>
 
 #include "GuiTestSupport.h"
 #include "platform/gui/DragItem.h"
@@ -94,7 +98,8 @@ TEST_F(ControlsTest, AProgressBarTakesItsNumbersAsGiven) {
 
 TEST_F(ControlsTest, AListKeepsRowsWithTextTagsAndPictures) {
     auto list = std::make_shared<Listbox>();
-    auto* tree = static_cast<QTreeWidget*>(list->Widget());
+    auto* tree = static_cast<QTreeView*>(list->Widget());
+    QAbstractItemModel* rows = tree->model();
     EXPECT_EQ(list->LastIndex(), -1);
     auto file = FolderItem::FromPath("/tmp/a.emlx");
     list->AddRow("a");
@@ -110,10 +115,10 @@ TEST_F(ControlsTest, AListKeepsRowsWithTextTagsAndPictures) {
     ASSERT_NE(icon, nullptr);
     list->SetRowPicture(1, icon);
     EXPECT_EQ(list->RowPicture(1), icon);
-    EXPECT_FALSE(tree->topLevelItem(1)->icon(0).isNull());
-    EXPECT_TRUE(tree->topLevelItem(0)->icon(0).isNull());
-    EXPECT_EQ(tree->topLevelItemCount(), 2);
-    EXPECT_EQ(tree->topLevelItem(0)->text(0), "a");
+    EXPECT_TRUE(rows->index(1, 0).data(Qt::DecorationRole).isValid());
+    EXPECT_FALSE(rows->index(0, 0).data(Qt::DecorationRole).isValid());
+    EXPECT_EQ(rows->rowCount(), 2);
+    EXPECT_EQ(rows->index(0, 0).data().toString(), "a");
     EXPECT_TRUE(tree->isHeaderHidden());
 
     for (auto [row, column] : {std::pair{-1, 0}, {2, 0}, {0, 1}, {0, -1}}) {
@@ -125,7 +130,7 @@ TEST_F(ControlsTest, AListKeepsRowsWithTextTagsAndPictures) {
     list->DeleteAllRows();
     EXPECT_EQ(list->ListCount(), 0);
     EXPECT_EQ(list->LastIndex(), -1);
-    EXPECT_EQ(tree->topLevelItemCount(), 0);
+    EXPECT_EQ(rows->rowCount(), 0);
     EXPECT_EQ(file.use_count(), 1);  // the rows let go of their tags
 }
 
@@ -138,13 +143,70 @@ TEST_F(ControlsTest, RowsAreAsHighAsTheDesignSays) {
     Listbox& list = w->ControlAs<Listbox>("list");
     list.AddRow("one");
     list.AddRow("two");
-    auto* tree = static_cast<QTreeWidget*>(list.Widget());
-    EXPECT_EQ(tree->visualItemRect(tree->topLevelItem(1)).height(), 18);
+    auto* tree = static_cast<QTreeView*>(list.Widget());
+    EXPECT_EQ(tree->visualRect(tree->model()->index(1, 0)).height(), 18);
+}
+
+PicturePtr Filled(int size, QColor colour) {
+    PicturePtr p = NewPicture(size, size, 32);
+    p->Image().fill(colour);
+    return p;
+}
+
+// How many pixels of the row's first 24 columns, as the list shows it now, have
+// the colour (within a small tolerance).
+int PixelsOf(QTreeView& tree, int row, QColor colour) {
+    const QImage shot = tree.viewport()->grab().toImage();
+    const QRect r = tree.visualRect(tree.model()->index(row, 0));
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x < r.left() + 24 && x < shot.width(); ++x) {
+            const QColor p = shot.pixelColor(x, y);
+            n += std::abs(p.red() - colour.red()) + std::abs(p.green() - colour.green()) +
+                     std::abs(p.blue() - colour.blue()) < 24;
+        }
+    return n;
+}
+
+TEST_F(ControlsTest, PicturesPaintInTheirSquareAsRowsComeCrossThreadAndWhenScrolled) {
+    auto w = std::make_shared<TestWindow>();
+    w->makeControls = [](TestWindow& self) {
+        AddControl<Listbox>(self, "list", {{"Width", 180}, {"Height", 90}, {"DefaultRowHeight", 18}});
+    };
+    w->Constructor();
+    w->Show();
+    Listbox& list = w->ControlAs<Listbox>("list");
+    auto& tree = *static_cast<QTreeView*>(list.Widget());
+    // A 16 x 16 picture as it is, a larger one scaled down into the same square.
+    list.AddRow("red");
+    list.SetRowPicture(0, Filled(16, Qt::red));
+    list.AddRow("blue");
+    list.SetRowPicture(1, Filled(64, Qt::blue));
+    ASSERT_TRUE(guitest::WaitFor([&] { return !tree.visualRect(tree.model()->index(1, 0)).isEmpty(); }));
+    EXPECT_GE(PixelsOf(tree, 0, Qt::red), 14 * 14);
+    EXPECT_GE(PixelsOf(tree, 1, Qt::blue), 14 * 14);
+    EXPECT_LE(PixelsOf(tree, 1, Qt::blue), 16 * 16) << "drawn at 16 x 16, not at its own size";
+
+    // Rows added from another thread reach the list in order and paint at the end.
+    std::thread([&list] {
+        for (int i = 2; i < 300; ++i) {
+            list.AddRow("row " + std::to_string(i));
+            list.SetRowPicture(i, Filled(16, i % 2 ? Qt::green : Qt::magenta));
+        }
+    }).join();
+    ASSERT_TRUE(guitest::WaitFor([&] { return list.ListCount() == 300; }));
+    EXPECT_EQ(list.Cell(299, 0), "row 299");
+    tree.scrollToBottom();
+    ASSERT_TRUE(guitest::WaitFor([&] { return tree.viewport()->rect().contains(tree.visualRect(tree.model()->index(299, 0))); }));
+    EXPECT_GE(PixelsOf(tree, 299, Qt::green), 14 * 14);
+    EXPECT_GE(PixelsOf(tree, 298, Qt::magenta), 14 * 14);
+    tree.scrollToTop();
+    EXPECT_GE(PixelsOf(tree, 0, Qt::red), 14 * 14);
 }
 
 // Sends a real drop of these URLs onto the list's viewport.
 bool dropUrls(Listbox& list, const QList<QUrl>& urls) {
-    auto* tree = static_cast<QTreeWidget*>(list.Widget());
+    auto* tree = static_cast<QTreeView*>(list.Widget());
     QMimeData mime;
     mime.setUrls(urls);
     const QPoint at(10, 10);

@@ -1,10 +1,11 @@
 // Pictures and their Graphics: making them, scaling one into another, masks,
-// erasing, and a Graphics that outlives its picture.
+// erasing, drawing into several in turn, and a Graphics that outlives its picture.
 #include <gtest/gtest.h>
 
 #include <QImage>
 
 #include <memory>
+#include <vector>
 
 #include "platform/core/Exceptions.h"
 #include "platform/gui/Picture.h"
@@ -126,4 +127,22 @@ TEST(Picture, GraphicsOutlivingItsPictureDrawsNothing) {
     g->FillRect(0, 0, 8, 8);
     g->ClearRect(0, 0, 8, 8);
     g->DrawPicture(NewPicture(2, 2, 32), 0, 0);
+}
+
+TEST(Picture, PicturesDrawnInTurnKeepWhatWasDrawnAndTheirColours) {
+    // Many pictures drawn one after the other, each again after the others: none
+    // loses pixels or its fore colour, and one drawn into itself reads its old pixels.
+    std::vector<PicturePtr> pictures;
+    const QRgb colours[] = {qRgb(255, 0, 0), qRgb(0, 128, 0), qRgb(0, 0, 255)};
+    for (QRgb c : colours) {
+        pictures.push_back(NewPicture(4, 4, 32));
+        pictures.back()->Graphics()->ForeColor(Color{uint8_t(qRed(c)), uint8_t(qGreen(c)), uint8_t(qBlue(c))});
+        pictures.back()->Graphics()->FillRect(0, 0, 2, 4);
+    }
+    for (auto& p : pictures) p->Graphics()->FillRect(2, 0, 1, 4);
+    for (auto& p : pictures) p->Graphics()->DrawPicture(p, 3, 0, 1, 4, 0, 0, 1, 4);
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        const QImage& image = pictures[i]->Image();
+        for (int x : {0, 1, 2, 3}) EXPECT_EQ(image.pixel(x, 3), colours[i]) << i << " at " << x;
+    }
 }
