@@ -250,7 +250,7 @@ private:
     // The item of that name in the folder the view shows, once the view has it.
     static QModelIndex itemNamed(QAbstractItemView& view, const std::string& name) {
         QModelIndex found;
-        QTest::qWaitFor([&] {
+        (void)QTest::qWaitFor([&] {  // found tells whether it came
             const QAbstractItemModel* model = view.model();
             for (int row = 0; model && row < model->rowCount(view.rootIndex()); ++row) {
                 const QModelIndex index = model->index(row, 0, view.rootIndex());
