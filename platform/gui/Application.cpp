@@ -1,8 +1,6 @@
 #include "platform/gui/Application.h"
 
-#include "platform/gui/Controls.h"
-#include "platform/gui/Runtime.h"
-#include "platform/gui/Window.h"
+#include "platform/gui/MainThread.h"
 
 namespace {
 
@@ -30,16 +28,3 @@ void Application::Quit() { ::Quit(); }
 void _RuntimeRegisterAppObject(std::shared_ptr<Application> app) { appObject() = std::move(app); }
 std::shared_ptr<Application> _GetAppObject() { return appObject(); }
 void _RuntimeReleaseAppObject() { appObject().reset(); }
-
-void _DispatchMenuCommand(const std::shared_ptr<MenuItem>& item, const std::shared_ptr<Window>& target) {
-    if (!item) return;
-    const String& name = item->Name();
-    if (target && !target->IsClosed()) {
-        if (RectControl* focused = target->FocusedControl())
-            if (focused->_HandleMenuCommand(name)) return;
-        if (target->_HandleMenuCommand(name)) return;
-    }
-    if (auto app = _GetAppObject())
-        if (app->_HandleMenuCommand(name)) return;
-    item->Action();
-}

@@ -9,8 +9,6 @@
 #include "platform/gui/Menu.h"
 #include "platform/gui/Property.h"
 
-class Window;
-
 class Application {
 public:
     Application() = default;
@@ -28,7 +26,7 @@ public:
     // handle the command.
     bool _HandleMenuCommand(const String& itemName);
 
-    // The event loop and Quit (see Runtime.h).
+    // The event loop and Quit (see MainThread.h).
     void Run();
     void Quit();
 
@@ -42,7 +40,3 @@ void _RuntimeRegisterAppObject(std::shared_ptr<Application> app);
 std::shared_ptr<Application> _GetAppObject();
 // Drops the registered object (the runtime's shut-down).
 void _RuntimeReleaseAppObject();
-
-// Routes a chosen menu item by its name: the focused control of target, then
-// target, then the application, then the item's own Action. target may be nil.
-void _DispatchMenuCommand(const std::shared_ptr<MenuItem>& item, const std::shared_ptr<Window>& target);

@@ -6,7 +6,7 @@
 #include <QStyleOptionFocusRect>
 #include <QWidget>
 
-#include "platform/gui/Runtime.h"
+#include "platform/gui/MainThread.h"
 
 namespace {
 

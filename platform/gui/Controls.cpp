@@ -8,9 +8,10 @@
 #include <QStyle>
 #include <algorithm>
 
+#include "platform/gui/QtAccess.h"
 #include "platform/gui/QtSupport.h"
-#include "platform/gui/Window.h"
 
+using gui_detail::BaseFont;
 using gui_detail::ToQString;
 
 struct RectControl::Widgets {
@@ -62,8 +63,10 @@ RectControl::~RectControl() {
 QWidget* RectControl::Widget() const { return qt_->widget; }
 QObject* RectControl::Receiver() const { return qt_->receiver; }
 
-void RectControl::attach(const std::shared_ptr<::Window>& window, QWidget* content) {
+void RectControl::attach(const std::shared_ptr<::Window>& window, QWidget* content,
+                         std::function<void()> rolesChanged) {
     window_ = window;
+    rolesChanged_ = std::move(rolesChanged);
     QWidget* w = qt_->widget;
     if (!w) return;
     w->setParent(content);
@@ -210,14 +213,18 @@ void RectControl::SetTextAlign(int32_t v) {
     ApplyTextStyle();
 }
 
-QFont RectControl::BaseFont() const {
-    return gui_detail::ControlFont(textFont_, textSize_, bold_, italic_, underline_);
+QFont gui_detail::BaseFont(const RectControl& c) {
+    return gui_detail::ControlFont(c.TextFont(), c.TextSize(), c.Bold(), c.Italic(), c.Underline());
+}
+
+void RectControl::ButtonRolesChanged() const {
+    if (rolesChanged_) rolesChanged_();
 }
 
 void RectControl::ApplyTextStyle() {
     QWidget* w = qt_->widget;
     if (!w) return;
-    w->setFont(BaseFont());
+    w->setFont(BaseFont(*this));
     QPalette pal = w->palette();
     // Black is the designs' default text colour: the desktop's own text colour,
     // which stays readable on a dark theme.
@@ -292,7 +299,7 @@ void StaticText::ApplyTextStyle() {
     label->setAlignment(align);
     label->setWordWrap(multiline_);
     const int flags = static_cast<int>(align) | (multiline_ ? Qt::TextWordWrap : Qt::TextSingleLine);
-    label->setFont(gui_detail::FitFont(BaseFont(), labelText(text_), Width(), Height(), flags));
+    label->setFont(gui_detail::FitFont(BaseFont(*this), labelText(text_), Width(), Height(), flags));
 }
 
 // ---------------------------------------------------------------- PushButton
@@ -316,13 +323,13 @@ void PushButton::SetDefault(bool on) {
     if (Marshal([this, on] { SetDefault(on); })) return;
     default_ = on;
     if (auto* button = static_cast<QPushButton*>(Widget())) button->setDefault(on);
-    if (auto w = Window()) w->_ButtonRolesChanged();
+    ButtonRolesChanged();
 }
 
 void PushButton::SetCancel(bool on) {
     if (Marshal([this, on] { SetCancel(on); })) return;
     cancel_ = on;
-    if (auto w = Window()) w->_ButtonRolesChanged();
+    ButtonRolesChanged();
 }
 
 void PushButton::Push() { RaiseEvent("Action"); }
@@ -340,7 +347,7 @@ void PushButton::ApplyTextStyle() {
     auto* button = static_cast<QPushButton*>(Widget());
     if (!button) return;
     const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
-    button->setFont(gui_detail::FitFont(BaseFont(), ToQString(caption_), Width() - 2 * margin, Height(),
+    button->setFont(gui_detail::FitFont(BaseFont(*this), ToQString(caption_), Width() - 2 * margin, Height(),
                                         Qt::AlignCenter | Qt::TextSingleLine));
 }
 

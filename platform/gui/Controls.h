@@ -15,9 +15,8 @@
 
 #include "platform/core/Text.h"
 #include "platform/gui/Property.h"
-#include "platform/gui/Runtime.h"
+#include "platform/gui/MainThread.h"
 
-class QFont;
 class QObject;
 class QWidget;
 class Window;
@@ -120,30 +119,29 @@ protected:
     virtual bool SetProperty(const Property& p);
     // Keeps a design value the control does not act on (see DesignValue).
     void KeepDesignValue(const Property& p);
-    // Hands font, colour and alignment to the widget.
+    // Hands font (gui_detail::BaseFont), colour and alignment to the widget.
     virtual void ApplyTextStyle();
-    // The font of the control's text as its style properties give it.
-    QFont BaseFont() const;
     // The context object for the widget's signal connections (they end with the
     // control).
     QObject* Receiver() const;
 
     // Off the main thread: queues f (keeping the control alive) and returns true.
     template <class F>
-    bool Marshal(F&& f) {
-        if (OnMainThread()) return false;
-        RunOnMainThread([keep = shared_from_this(), f = std::forward<F>(f)]() mutable { f(); });
-        return true;
-    }
+    bool Marshal(F&& f) { return MarshalToMainThread(*this, std::forward<F>(f)); }
+    // Tells the window that the control's Default or Cancel role changed.
+    void ButtonRolesChanged() const;
 
 private:
     friend class ::Window;
-    void attach(const std::shared_ptr<::Window>& window, QWidget* content);
+    // rolesChanged: how the control tells its window of a role change.
+    void attach(const std::shared_ptr<::Window>& window, QWidget* content,
+                std::function<void()> rolesChanged);
     void applyGeometry();
 
     struct Widgets;
     std::unique_ptr<Widgets> qt_;
     std::weak_ptr<::Window> window_;
+    std::function<void()> rolesChanged_;
     String name_;
     int32_t left_ = 0, top_ = 0, width_ = 80, height_ = 20;
     bool visible_ = true, enabled_ = true, tabStop_ = true;

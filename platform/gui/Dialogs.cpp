@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/gui/QtAccess.h"
 #include "platform/gui/QtSupport.h"
 #include "platform/gui/Window.h"
 
@@ -39,8 +40,8 @@ QWidget* SheetParent(const std::shared_ptr<Window>& parent) {
 // Sheets hang from the top of their parent's content area, centred, like the
 // program's own sheets.
 void PlaceAsSheet(QDialog& dialog, const std::shared_ptr<Window>& parent) {
-    if (!SheetParent(parent) || !parent->ContentWidget()) return;
-    const QWidget* pc = parent->ContentWidget();
+    if (!SheetParent(parent) || !gui_detail::ContentWidget(*parent)) return;
+    const QWidget* pc = gui_detail::ContentWidget(*parent);
     dialog.adjustSize();
     const QPoint origin = pc->mapToGlobal(QPoint(0, 0));
     dialog.move(origin.x() + (pc->width() - dialog.width()) / 2, origin.y());

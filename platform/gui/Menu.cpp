@@ -6,10 +6,8 @@
 #include <QMenuBar>
 #include <QWidget>
 
-#include "platform/gui/Application.h"
+#include "platform/gui/MainThread.h"
 #include "platform/gui/QtSupport.h"
-#include "platform/gui/Runtime.h"
-#include "platform/gui/Window.h"
 
 void MenuItem::Append(std::shared_ptr<MenuItem> item) {
     if (!item) return;
@@ -57,7 +55,7 @@ namespace gui_detail {
 
 namespace {
 
-QAction* makeAction(QObject* owner, const std::shared_ptr<MenuItem>& item, const std::weak_ptr<Window>& target) {
+QAction* makeAction(QObject* owner, const std::shared_ptr<MenuItem>& item, const MenuChoice& choose) {
     auto* action = new QAction(ToQString(item->Text()), owner);
     action->setObjectName(ToQString(item->Name()));
     action->setMenuRole(QAction::NoRole);
@@ -66,23 +64,23 @@ QAction* makeAction(QObject* owner, const std::shared_ptr<MenuItem>& item, const
         action->setShortcut(QKeySequence(ToQString(_PlatformShortcut(item->KeyboardShortcut())),
                                          QKeySequence::PortableText));
     std::weak_ptr<MenuItem> weakItem = item;
-    QObject::connect(action, &QAction::triggered, action, [weakItem, target] {
+    QObject::connect(action, &QAction::triggered, action, [weakItem, choose] {
         CallGuarded([&] {
-            if (auto i = weakItem.lock()) _DispatchMenuCommand(i, target.lock());
+            if (auto i = weakItem.lock(); i && choose) choose(i);
         });
     });
     return action;
 }
 
-void fillMenu(QMenu* menu, const std::shared_ptr<MenuItem>& model, const std::weak_ptr<Window>& target) {
+void fillMenu(QMenu* menu, const std::shared_ptr<MenuItem>& model, const MenuChoice& choose) {
     for (int32_t i = 0; i < model->Count(); ++i) {
         auto item = model->Item(i);
         if (item->IsSeparator()) {
             menu->addSeparator();
         } else if (item->Count() > 0) {
-            fillMenu(menu->addMenu(ToQString(item->Text())), item, target);
+            fillMenu(menu->addMenu(ToQString(item->Text())), item, choose);
         } else {
-            menu->addAction(makeAction(menu, item, target));
+            menu->addAction(makeAction(menu, item, choose));
         }
     }
 }
@@ -97,7 +95,7 @@ void collectShortcutItems(const std::shared_ptr<MenuItem>& model, std::vector<st
 
 }  // namespace
 
-void BuildMenuBarView(QMenuBar* view, const std::shared_ptr<MenuBar>& model, std::weak_ptr<Window> target) {
+void BuildMenuBarView(QMenuBar* view, const std::shared_ptr<MenuBar>& model, const MenuChoice& choose) {
     view->clear();
     if (!model) return;
     for (int32_t i = 0; i < model->Count(); ++i) {
@@ -105,14 +103,14 @@ void BuildMenuBarView(QMenuBar* view, const std::shared_ptr<MenuBar>& model, std
         if (menuItem->Count() > 0) {
             QMenu* menu = view->addMenu(ToQString(menuItem->Text()));
             menu->setObjectName(ToQString(menuItem->Name()));
-            fillMenu(menu, menuItem, target);
+            fillMenu(menu, menuItem, choose);
         } else if (!menuItem->IsSeparator()) {
-            view->addAction(makeAction(view, menuItem, target));
+            view->addAction(makeAction(view, menuItem, choose));
         }
     }
 }
 
-void InstallMenuShortcuts(QWidget* frame, const std::shared_ptr<MenuBar>& model, std::weak_ptr<Window> target) {
+void InstallMenuShortcuts(QWidget* frame, const std::shared_ptr<MenuBar>& model, const MenuChoice& choose) {
     for (QAction* old : frame->actions())
         if (old->property("ornitrelMenuShortcut").toBool()) {
             frame->removeAction(old);
@@ -122,7 +120,7 @@ void InstallMenuShortcuts(QWidget* frame, const std::shared_ptr<MenuBar>& model,
     std::vector<std::shared_ptr<MenuItem>> items;
     collectShortcutItems(model, items);
     for (const auto& item : items) {
-        QAction* a = makeAction(frame, item, target);
+        QAction* a = makeAction(frame, item, choose);
         a->setProperty("ornitrelMenuShortcut", true);
         a->setShortcutContext(Qt::WindowShortcut);
         frame->addAction(a);

@@ -2,7 +2,8 @@
 // Menus: a tree of menu items whose root is a menu bar. The tree is the model;
 // each window that shows the bar builds its own Qt view of it. A chosen item is
 // routed by its name: the focused control's handlers, then the window's, then
-// the application's, and last the item's own Action.
+// the application's, and last the item's own Action (_DispatchMenuCommand,
+// Window.h).
 #include <cstdint>
 #include <memory>
 #include <vector>

@@ -3,15 +3,16 @@
 // platform/gui: code above the framework layer does not include it.
 #include <QFont>
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "platform/core/Text.h"
 #include "platform/gui/Property.h"
 
 class MenuBar;
+class MenuItem;
 class QMenuBar;
 class QWidget;
-class Window;
 
 namespace gui_detail {
 
@@ -34,12 +35,14 @@ QFont ControlFont(const String& family, float pixelSize, bool bold, bool italic,
 // a narrower face than most desktop fonts; narrowing keeps the size readable.
 QFont FitFont(const QFont& font, const QString& text, int width, int height, int flags);
 
-// Fills view with the menus of model; a chosen item is routed with target as the
-// window it was chosen in.
-void BuildMenuBarView(QMenuBar* view, const std::shared_ptr<MenuBar>& model, std::weak_ptr<Window> target);
+// What choosing a menu item does: the window that shows the menu routes it.
+using MenuChoice = std::function<void(const std::shared_ptr<MenuItem>& item)>;
+
+// Fills view with the menus of model; a chosen item goes to choose, guarded.
+void BuildMenuBarView(QMenuBar* view, const std::shared_ptr<MenuBar>& model, const MenuChoice& choose);
 
 // Gives frame, a window that shows no menu bar of its own (a sheet, say), the
-// keyboard shortcuts of model, routed with target as the window.
-void InstallMenuShortcuts(QWidget* frame, const std::shared_ptr<MenuBar>& model, std::weak_ptr<Window> target);
+// keyboard shortcuts of model, each going to choose.
+void InstallMenuShortcuts(QWidget* frame, const std::shared_ptr<MenuBar>& model, const MenuChoice& choose);
 
 }  // namespace gui_detail

@@ -5,7 +5,7 @@
 #include <QUrl>
 #include <utility>
 
-#include "platform/gui/Runtime.h"
+#include "platform/gui/MainThread.h"
 
 namespace {
 

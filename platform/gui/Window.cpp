@@ -15,6 +15,7 @@
 #include "platform/gui/Application.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Menu.h"
+#include "platform/gui/QtAccess.h"
 #include "platform/gui/QtSupport.h"
 
 namespace gui_detail {
@@ -71,6 +72,7 @@ namespace {
 struct Registry {
     std::vector<std::shared_ptr<Window>> open;
     std::vector<std::pair<String, Window*>> implicit;
+    std::function<void(const Window&, bool)> closed;  // set by the runtime
 };
 
 // Never destroyed: windows still open when the process ends must not be torn
@@ -87,6 +89,11 @@ void forget(Window* w) {
                      r.implicit.end());
     r.open.erase(std::remove_if(r.open.begin(), r.open.end(), [w](const auto& p) { return p.get() == w; }),
                  r.open.end());
+}
+
+// A menu item chosen in a window's bar or by its key is routed with that window.
+gui_detail::MenuChoice menuChoice(std::weak_ptr<Window> target) {
+    return [target](const std::shared_ptr<MenuItem>& item) { _DispatchMenuCommand(item, target.lock()); };
 }
 
 bool anyWindowShown() {
@@ -275,14 +282,14 @@ void Window::buildMenuView() {
         static_cast<QVBoxLayout*>(frame->layout())->setMenuBar(view);
         qt_->menuView = view;
     }
-    gui_detail::BuildMenuBarView(qt_->menuView, menuBar_, weak_from_this());
+    gui_detail::BuildMenuBarView(qt_->menuView, menuBar_, menuChoice(weak_from_this()));
     if (frame) frame->adjustSize();
 }
 
 void Window::installShortcutsFromApp() {
     if (!qt_->frame) return;
     if (qt_->menuView) {
-        gui_detail::InstallMenuShortcuts(qt_->frame, nullptr, {});
+        gui_detail::InstallMenuShortcuts(qt_->frame, nullptr, nullptr);
         return;
     }
     // No bar of its own (a sheet, say): the application's commands still reach it
@@ -290,7 +297,7 @@ void Window::installShortcutsFromApp() {
     std::shared_ptr<::MenuBar> bar = menuBar_;
     if (!bar)
         if (auto app = _GetAppObject()) bar = app->MenuBar();
-    gui_detail::InstallMenuShortcuts(qt_->frame, bar, weak_from_this());
+    gui_detail::InstallMenuShortcuts(qt_->frame, bar, menuChoice(weak_from_this()));
 }
 
 void Window::applyFlags() {
@@ -325,9 +332,9 @@ void Window::place(const Window* parent) {
     if (!frame) return;
     frame->adjustSize();
     const QSize size = frame->size();
-    if (parent && parent->ContentWidget()) {
+    if (parent && parent->qt_->content) {
         // A sheet hangs from the top of its parent's content area, centred.
-        const QWidget* pc = parent->ContentWidget();
+        const QWidget* pc = parent->qt_->content;
         const QPoint origin = pc->mapToGlobal(QPoint(0, 0));
         frame->move(origin.x() + (pc->width() - size.width()) / 2, origin.y());
         return;
@@ -400,7 +407,7 @@ void Window::Close() {
         qt_->frame->deleteLater();
     }
     parent_.reset();
-    if (wasShown) _RuntimeWindowClosed(*this, !anyWindowShown());
+    if (wasShown && registry().closed) registry().closed(*this, !anyWindowShown());
 }
 
 void Window::userClosed() { Close(); }
@@ -415,8 +422,11 @@ void Window::_AddControl(const String& name, std::shared_ptr<RectControl> contro
     if (!control) throw NilObjectException();
     control->SetName(name);
     controls_.push_back(control);
-    control->attach(shared_from_this(), qt_->content);
-    _ButtonRolesChanged();
+    std::weak_ptr<Window> weak = weak_from_this();
+    control->attach(shared_from_this(), qt_->content, [weak] {
+        if (auto w = weak.lock()) w->buttonRolesChanged();
+    });
+    buttonRolesChanged();
 }
 
 RectControl* Window::ControlByName(const String& name) const {
@@ -449,9 +459,9 @@ bool Window::_HandleMenuCommand(const String& itemName) {
 }
 
 QWidget* Window::FrameWidget() const { return qt_->frame; }
-QWidget* Window::ContentWidget() const { return qt_->content; }
+QWidget* gui_detail::ContentWidget(const Window& window) { return window.qt_->content; }
 
-std::shared_ptr<Window> Window::FromWidget(const QWidget* widget) {
+std::shared_ptr<Window> gui_detail::WindowFromWidget(const QWidget* widget) {
     if (!widget) return nullptr;
     for (const QWidget* w = widget; w; w = w->parentWidget())
         if (auto* frame = dynamic_cast<const WindowFrame*>(w)) {
@@ -461,7 +471,7 @@ std::shared_ptr<Window> Window::FromWidget(const QWidget* widget) {
     return nullptr;
 }
 
-void Window::_ButtonRolesChanged() {
+void Window::buttonRolesChanged() {
     WindowFrame* frame = qt_->frame;
     if (!frame) return;
     bool anyDefault = false, anyCancel = false;
@@ -521,4 +531,21 @@ void _CloseAllWindows() {
     auto open = registry().open;
     std::stable_partition(open.begin(), open.end(), [](const auto& w) { return w->Frame() == Window::kSheetFrame; });
     for (const auto& w : open) w->Close();
+}
+
+void _SetWindowClosedHook(std::function<void(const Window& window, bool noneShown)> hook) {
+    registry().closed = std::move(hook);
+}
+
+void _DispatchMenuCommand(const std::shared_ptr<MenuItem>& item, const std::shared_ptr<Window>& target) {
+    if (!item) return;
+    const String& name = item->Name();
+    if (target && !target->IsClosed()) {
+        if (RectControl* focused = target->FocusedControl())
+            if (focused->_HandleMenuCommand(name)) return;
+        if (target->_HandleMenuCommand(name)) return;
+    }
+    if (auto app = _GetAppObject())
+        if (app->_HandleMenuCommand(name)) return;
+    item->Action();
 }

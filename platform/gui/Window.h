@@ -19,15 +19,16 @@
 #include "platform/core/Text.h"
 #include "platform/gui/Cast.h"
 #include "platform/gui/Property.h"
-#include "platform/gui/Runtime.h"
+#include "platform/gui/MainThread.h"
 
 class MenuBar;
-class PushButton;
+class MenuItem;
 class QWidget;
-class QShortcut;
 class RectControl;
+class Window;
 namespace gui_detail {
 class WindowFrame;
+QWidget* ContentWidget(const Window& window);
 }
 namespace carbon {
 class WindowFrameButtons;
@@ -120,14 +121,9 @@ public:
     void _AddMenuHandler(const String& itemName, std::function<bool()> handler);
     bool _HandleMenuCommand(const String& itemName);
 
-    // The Qt side, for the framework layer and for tests.
+    // The top-level Qt widget, for the framework layer and for tests (the rest of
+    // the Qt side is in QtAccess.h).
     QWidget* FrameWidget() const;
-    QWidget* ContentWidget() const;
-    // The open window a widget belongs to; nullptr when none.
-    static std::shared_ptr<Window> FromWidget(const QWidget* widget);
-
-    // A push button changed its Default or Cancel role (Return and Escape press it).
-    void _ButtonRolesChanged();
 
 protected:
     // Construction events.
@@ -137,14 +133,13 @@ protected:
 
     // Off the main thread: queues f (keeping the window alive) and returns true.
     template <class F>
-    bool Marshal(F&& f) {
-        if (OnMainThread()) return false;
-        RunOnMainThread([keep = shared_from_this(), f = std::forward<F>(f)]() mutable { f(); });
-        return true;
-    }
+    bool Marshal(F&& f) { return MarshalToMainThread(*this, std::forward<F>(f)); }
 
 private:
     friend class gui_detail::WindowFrame;
+    friend QWidget* gui_detail::ContentWidget(const Window& window);
+    // A push button changed its Default or Cancel role (Return and Escape press it).
+    void buttonRolesChanged();
     bool setProperty(const Property& p);
     void applyFlags();
     void applyFrameButtons();
@@ -201,3 +196,12 @@ void _RegisterImplicitWindow(const String& fullClassName, const std::shared_ptr<
 std::vector<std::shared_ptr<Window>> _OpenWindows();
 // Closes every open window (the runtime's shut-down).
 void _CloseAllWindows();
+
+// What the program does when a window that was on screen has closed; noneShown
+// when no window of the program is left on screen. The runtime sets it as it
+// comes up; until then a closing window only closes.
+void _SetWindowClosedHook(std::function<void(const Window& window, bool noneShown)> hook);
+
+// Routes a chosen menu item by its name: the focused control of target, then
+// target, then the application, then the item's own Action. target may be nil.
+void _DispatchMenuCommand(const std::shared_ptr<MenuItem>& item, const std::shared_ptr<Window>& target);

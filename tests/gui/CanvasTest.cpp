@@ -31,7 +31,7 @@ TEST_F(CanvasTest, PaintDrawsIntoTheCanvasFromItsOrigin) {
     };
     w->Constructor();
 
-    const QImage shot = w->ContentWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage shot = gui_detail::ContentWidget(*w)->grab().toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_GT(paints, 0);
     EXPECT_EQ(seen, QSize(40, 30));
     EXPECT_EQ(shot.pixel(30, 20), qRgb(0, 0, 255));

@@ -47,7 +47,7 @@ TEST_F(ControlsTest, DesignValuesReachTheWidgets) {
     EXPECT_EQ(label->font().pixelSize(), 13);
     EXPECT_TRUE(label->font().bold());
     EXPECT_TRUE(label->alignment() & Qt::AlignRight);
-    EXPECT_EQ(label->parentWidget(), w->ContentWidget());
+    EXPECT_EQ(label->parentWidget(), gui_detail::ContentWidget(*w));
     EXPECT_TRUE(label->isVisible());
 
     auto* button = static_cast<QPushButton*>(w->ControlAs<PushButton>("btn").Widget());

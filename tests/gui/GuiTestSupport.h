@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/gui/Controls.h"
+#include "platform/gui/QtAccess.h"
 #include "platform/gui/Runtime.h"
 #include "platform/gui/Window.h"
 

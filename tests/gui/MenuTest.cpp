@@ -135,8 +135,8 @@ TEST_F(MenuTest, AWindowShowsTheBarAboveItsContentWithPlatformShortcuts) {
     auto* view = w->FrameWidget()->findChild<QMenuBar*>();
     ASSERT_NE(view, nullptr);
     EXPECT_FALSE(view->isNativeMenuBar());
-    EXPECT_LE(view->geometry().bottom(), w->ContentWidget()->geometry().top());
-    EXPECT_EQ(w->ContentWidget()->size(), QSize(200, 100));
+    EXPECT_LE(view->geometry().bottom(), gui_detail::ContentWidget(*w)->geometry().top());
+    EXPECT_EQ(gui_detail::ContentWidget(*w)->size(), QSize(200, 100));
 
     const auto menus = view->actions();
     ASSERT_EQ(menus.size(), 2);

@@ -44,13 +44,13 @@ TEST_F(WindowTest, AFixedSizeWindowKeepsItsContentSizeAndTitle) {
                  {"MaximizeButton", false}, {"CloseButton", true}};
     w->Constructor();
     QWidget* frame = w->FrameWidget();
-    EXPECT_EQ(w->ContentWidget()->size(), QSize(300, 482));
+    EXPECT_EQ(gui_detail::ContentWidget(*w)->size(), QSize(300, 482));
     EXPECT_EQ(frame->minimumSize(), frame->maximumSize());
     EXPECT_EQ(frame->windowTitle(), "Untitled");
     EXPECT_FALSE(frame->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(frame->windowFlags() & Qt::WindowCloseButtonHint);
     frame->resize(500, 600);
-    EXPECT_EQ(w->ContentWidget()->size(), QSize(300, 482));
+    EXPECT_EQ(gui_detail::ContentWidget(*w)->size(), QSize(300, 482));
 }
 
 TEST_F(WindowTest, ASheetWaitsForShowWithinThenHangsModallyOnItsParent) {
@@ -131,6 +131,25 @@ TEST_F(WindowTest, ClosingTheLastShownWindowQuits) {
     b->FrameWidget()->windowHandle()->close();
     EXPECT_TRUE(b->IsClosed());
     EXPECT_TRUE(QuitRequested());
+}
+
+// Only a window that was on screen tells the program it has closed, and whether
+// any other is left: a hidden window closing must not end the program.
+TEST_F(WindowTest, OnlyAWindowThatWasShownTellsItHasClosed) {
+    std::vector<std::pair<const Window*, bool>> told;
+    _SetWindowClosedHook([&](const Window& w, bool noneShown) { told.emplace_back(&w, noneShown); });
+    auto hidden = std::make_shared<TestWindow>();
+    hidden->design.emplace_back("Visible", false);
+    auto a = std::make_shared<TestWindow>();
+    auto b = std::make_shared<TestWindow>();
+    for (const auto& w : {hidden, a, b}) w->Constructor();
+    hidden->Close();
+    a->Close();
+    b->Close();
+    RuntimeInit();  // the runtime's own hook again
+    const std::vector<std::pair<const Window*, bool>> expected = {{a.get(), false}, {b.get(), true}};
+    EXPECT_EQ(told, expected);
+    EXPECT_FALSE(QuitRequested());
 }
 
 TEST_F(WindowTest, ReturnAndEscapePressTheDefaultAndCancelButtons) {

@@ -190,7 +190,7 @@ TEST_F(AboutWindowTest, WithCreditsTheFieldShowsTheStyledCreditsAndTheNoticeMove
     w->Show(true);
 
     EXPECT_EQ(w->Height(), 326);
-    EXPECT_EQ(w->ContentWidget()->height(), 326);
+    EXPECT_EQ(gui_detail::ContentWidget(*w)->height(), 326);
     SAEditField& field = Credits(*w);
     EXPECT_TRUE(field.Visible());
     EXPECT_TRUE(field.Widget()->isVisible());
@@ -236,7 +236,7 @@ TEST_F(AboutWindowTest, ShowWithoutCreditsAfterShowWithThemGoesBackToTheSmallLay
 
     EXPECT_FALSE(w->UseCredits);
     EXPECT_EQ(w->Height(), 178);
-    EXPECT_EQ(w->ContentWidget()->height(), 178);
+    EXPECT_EQ(gui_detail::ContentWidget(*w)->height(), 178);
     EXPECT_FALSE(Credits(*w).Visible());
     EXPECT_FALSE(Credits(*w).Widget()->isVisible());
     EXPECT_EQ(Label(*w, "StatAppCopyright").Top(), 132);
@@ -256,7 +256,7 @@ TEST_F(AboutWindowTest, TheAboutCommandShowsTheSmallWindowWithItsTexts) {
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->FrameWidget()->isVisible());
     EXPECT_EQ(w->Title(), "About");
-    EXPECT_EQ(w->ContentWidget()->size(), QSize(284, 178));
+    EXPECT_EQ(gui_detail::ContentWidget(*w)->size(), QSize(284, 178));
     EXPECT_FALSE(Credits(*w).Widget()->isVisible());
 
     // No collapse box.
@@ -327,7 +327,7 @@ TEST_F(AboutWindowTest, EditAboutInTheMainWindowsMenuOpensTheWindowWithoutCredit
     auto w = _GetImplicitWindow("AboutWindow.AboutWindow");
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->FrameWidget()->isVisible());
-    EXPECT_EQ(w->ContentWidget()->size(), QSize(284, 178));
+    EXPECT_EQ(gui_detail::ContentWidget(*w)->size(), QSize(284, 178));
     EXPECT_FALSE(w->ControlByName("EditAppCredits")->Visible());
     finalize();
     RuntimeExit();

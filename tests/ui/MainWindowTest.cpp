@@ -87,7 +87,7 @@ TEST_F(MainWindowTest, EightControlsInTabOrderWithTheirDesign) {
         EXPECT_EQ(kindOf(c), d.kind);
         EXPECT_EQ(QRect(c->Left(), c->Top(), c->Width(), c->Height()), d.geometry);
         EXPECT_EQ(c->Widget()->geometry(), d.geometry);
-        EXPECT_EQ(c->Widget()->parentWidget(), w->ContentWidget());
+        EXPECT_EQ(c->Widget()->parentWidget(), gui_detail::ContentWidget(*w));
         EXPECT_EQ(textOf(c), d.text);
         EXPECT_EQ(c->Widget()->font().pixelSize(), d.pixels);
         EXPECT_EQ(c->Bold(), d.bold);
@@ -140,14 +140,14 @@ TEST_F(MainWindowTest, TheWindowKeepsItsSizeAndTitle) {
     QWidget* frame = w->FrameWidget();
     EXPECT_EQ(w->Title(), "Untitled");
     EXPECT_EQ(frame->windowTitle(), "Untitled");
-    EXPECT_EQ(w->ContentWidget()->size(), QSize(300, 482));
+    EXPECT_EQ(gui_detail::ContentWidget(*w)->size(), QSize(300, 482));
     EXPECT_FALSE(w->Resizeable());
     EXPECT_EQ(frame->minimumSize(), frame->maximumSize());
     EXPECT_TRUE(frame->windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_TRUE(frame->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(frame->windowFlags() & Qt::WindowMaximizeButtonHint);
     frame->resize(800, 800);
-    EXPECT_EQ(w->ContentWidget()->size(), QSize(300, 482));
+    EXPECT_EQ(gui_detail::ContentWidget(*w)->size(), QSize(300, 482));
     EXPECT_EQ(w->Width(), 300);
     EXPECT_EQ(w->Height(), 482);
 }

@@ -99,7 +99,7 @@ TEST_F(MenuBarTest, TheBarStandsAboveTheContentWithCtrlShortcuts) {
     auto w = Window1();
     auto* view = w->FrameWidget()->findChild<QMenuBar*>();
     ASSERT_NE(view, nullptr);
-    EXPECT_LE(view->geometry().bottom(), w->ContentWidget()->geometry().top());
+    EXPECT_LE(view->geometry().bottom(), gui_detail::ContentWidget(*w)->geometry().top());
     const auto menus = view->actions();
     ASSERT_EQ(menus.size(), 2);
     EXPECT_EQ(menus[0]->text(), "&File");

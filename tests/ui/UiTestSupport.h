@@ -34,6 +34,7 @@
 
 #include "platform/gui/Controls.h"
 #include "platform/gui/Listbox.h"
+#include "platform/gui/QtAccess.h"
 #include "platform/gui/Window.h"
 #include "ui/winProgress.h"
 
@@ -352,7 +353,7 @@ private:
         if (!w->isVisible()) return;
         // The program's own sheets (the progress sheet of a run) are modal too, but
         // they are no dialog to answer.
-        if (auto own = Window::FromWidget(w); own && own->FrameWidget() == w) return;
+        if (auto own = gui_detail::WindowFromWidget(w); own && own->FrameWidget() == w) return;
         busy_ = true;
         last_ = w;
         bool handled = false;
