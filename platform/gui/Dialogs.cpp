@@ -41,10 +41,8 @@ QWidget* SheetParent(const std::shared_ptr<Window>& parent) {
 // program's own sheets.
 void PlaceAsSheet(QDialog& dialog, const std::shared_ptr<Window>& parent) {
     if (!SheetParent(parent) || !gui_detail::ContentWidget(*parent)) return;
-    const QWidget* pc = gui_detail::ContentWidget(*parent);
     dialog.adjustSize();
-    const QPoint origin = pc->mapToGlobal(QPoint(0, 0));
-    dialog.move(origin.x() + (pc->width() - dialog.width()) / 2, origin.y());
+    dialog.move(gui_detail::SheetPosition(gui_detail::ContentWidget(*parent), &dialog));
 }
 
 // Runs the dialog's own event loop: modal for the parent window only when there

@@ -2,9 +2,24 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QScreen>
+#include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 namespace gui_detail {
+
+QPoint SheetPosition(const QWidget* parentContent, const QWidget* sheet) {
+    const QPoint origin = parentContent->mapToGlobal(QPoint(0, 0));
+    QPoint at(origin.x() + (parentContent->width() - sheet->width()) / 2, origin.y());
+    const QScreen* screen = parentContent->screen();
+    if (!screen) return at;
+    const QRect avail = screen->availableGeometry();
+    const QSize framed = sheet->frameGeometry().size();
+    at.setX(std::max(avail.left(), std::min(at.x(), avail.right() + 1 - framed.width())));
+    at.setY(std::max(avail.top(), std::min(at.y(), avail.bottom() + 1 - framed.height())));
+    return at;
+}
 
 QFont ControlFont(const String& family, float pixelSize, bool bold, bool italic, bool underline) {
     QFont f = QApplication::font();

@@ -12,6 +12,7 @@
 class MenuBar;
 class MenuItem;
 class QMenuBar;
+class QPoint;
 class QWidget;
 
 namespace gui_detail {
@@ -34,6 +35,11 @@ QFont ControlFont(const String& family, float pixelSize, bool bold, bool italic,
 // flags fits a box of width x height. Designs are drawn in fixed pixel sizes for
 // a narrower face than most desktop fonts; narrowing keeps the size readable.
 QFont FitFont(const QFont& font, const QString& text, int width, int height, int flags);
+
+// Where a sheet goes: hanging from the top of its parent's content area, centred,
+// and moved in so that all of it, its frame included, is on the parent's screen
+// (a sheet wider than a window at the screen's edge would lose its side).
+QPoint SheetPosition(const QWidget* parentContent, const QWidget* sheet);
 
 // What choosing a menu item does: the window that shows the menu routes it.
 using MenuChoice = std::function<void(const std::shared_ptr<MenuItem>& item)>;

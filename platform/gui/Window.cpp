@@ -333,10 +333,7 @@ void Window::place(const Window* parent) {
     frame->adjustSize();
     const QSize size = frame->size();
     if (parent && parent->qt_->content) {
-        // A sheet hangs from the top of its parent's content area, centred.
-        const QWidget* pc = parent->qt_->content;
-        const QPoint origin = pc->mapToGlobal(QPoint(0, 0));
-        frame->move(origin.x() + (pc->width() - size.width()) / 2, origin.y());
+        frame->move(gui_detail::SheetPosition(parent->qt_->content, frame));
         return;
     }
     if (placed_) return;

@@ -89,6 +89,41 @@ TEST_F(WindowTest, ASheetWaitsForShowWithinThenHangsModallyOnItsParent) {
     EXPECT_TRUE(_OpenWindows().empty());
 }
 
+TEST_F(WindowTest, ASheetIsCentredUnderItsParentsTopButStaysWhollyOnTheScreen) {
+    struct Case {
+        const char* name;
+        QPoint parentAt;
+        int sheetWidth;
+        bool centred;
+    };
+    for (const Case& c : {Case{"narrower", {250, 100}, 200, true}, Case{"wider", {250, 100}, 460, true},
+                          Case{"wider, at the left edge", {0, 0}, 460, false},
+                          Case{"wider, at the right edge", {10000, 0}, 460, false}}) {
+        SCOPED_TRACE(c.name);
+        auto parent = std::make_shared<TestWindow>();
+        parent->design = {{"Width", 300}, {"Height", 400}};
+        parent->Constructor();
+        parent->FrameWidget()->move(c.parentAt);
+        auto sheet = std::make_shared<TestWindow>();
+        sheet->design = {{"Width", c.sheetWidth}, {"Height", 130}, {"Frame", 8}, {"Resizeable", false}};
+        sheet->Constructor();
+        sheet->ShowWithin(parent);
+
+        const QRect screen = parent->FrameWidget()->screen()->availableGeometry();
+        const QWidget* content = gui_detail::ContentWidget(*parent);
+        const QRect client = sheet->FrameWidget()->geometry();
+        // The frame's border is known only once the window is up; it may overhang.
+        const int border = client.left() - sheet->FrameWidget()->frameGeometry().left();
+        EXPECT_TRUE(screen.adjusted(-border, -border, border, border).contains(client))
+            << "the sheet lies partly off the screen";
+        if (c.centred) {
+            EXPECT_NEAR(client.center().x(), content->mapToGlobal(content->rect().center()).x(), border + 1);
+        }
+        EXPECT_NEAR(client.top(), content->mapToGlobal(QPoint(0, 0)).y(), border);
+        guitest::CleanUp();
+    }
+}
+
 TEST_F(WindowTest, OpenWindowsAreFoundByClassNameUntilTheyClose) {
     auto w = std::make_shared<TestWindow>();
     w->Constructor();
