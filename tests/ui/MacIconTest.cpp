@@ -12,9 +12,11 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/FolderItem.h"
 #include "platform/gui/Picture.h"
+#include "platform/gui/PictureImage.h"
 #include "support/TestSupport.h"
 #include "ui/MacIcon.h"
 
+using gui_detail::ImageOf;
 using testsupport::Emlx;
 using testsupport::TempDir;
 using testsupport::WriteFile;
@@ -25,13 +27,13 @@ namespace {
 bool AllOf(const PicturePtr& p, QRgb c) {
     for (int y = 0; y < p->Height(); ++y)
         for (int x = 0; x < p->Width(); ++x)
-            if (p->Image().pixel(x, y) != c) return false;
+            if (ImageOf(*p).pixel(x, y) != c) return false;
     return true;
 }
 
 bool EdgesOf(const PicturePtr& p, QRgb c) {
     for (int i = 0; i < p->Width(); ++i)
-        if (p->Image().pixel(p->Width() - 1, i) != c || p->Image().pixel(i, p->Height() - 1) != c)
+        if (ImageOf(*p).pixel(p->Width() - 1, i) != c || ImageOf(*p).pixel(i, p->Height() - 1) != c)
             return false;
     return true;
 }
@@ -76,9 +78,9 @@ TEST(MacIcon, NamesBeyondASCIIAndTheRootAreFound) {
 
 TEST(MacIcon, TypeConstructorsLookUpSystemIcons) {
     MacIcon byType("TEXT"), byBoth("macs", "TEXT"), folder("fold");
-    QImage text = byType.Operator_Convert()->Image();
-    EXPECT_EQ(text, byBoth.Operator_Convert()->Image());
-    EXPECT_NE(text, folder.Operator_Convert()->Image());
+    QImage text = ImageOf(*byType.Operator_Convert());
+    EXPECT_EQ(text, ImageOf(*byBoth.Operator_Convert()));
+    EXPECT_NE(text, ImageOf(*folder.Operator_Convert()));
     EXPECT_FALSE(AllOf(byType.Operator_Convert(), kWhitePixel));
 }
 
@@ -106,7 +108,7 @@ TEST(MacIcon, DrawNeedsAGraphicsWhenThereIsAnIcon) {
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 40; ++x)
             if (x < 20 || x >= 35 || y < 4 || y >= 19) {
-                ASSERT_EQ(target->Image().pixel(x, y), kWhitePixel) << x << "," << y;
+                ASSERT_EQ(ImageOf(*target).pixel(x, y), kWhitePixel) << x << "," << y;
             }
     EXPECT_FALSE(AllOf(target, kWhitePixel));
 }
