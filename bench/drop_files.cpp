@@ -21,7 +21,9 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStringList>
 #include <QTimer>
+#include <QVariant>
 
 #include <chrono>
 #include <cstdio>
@@ -64,6 +66,24 @@ bool Drop(QWidget* viewport, QMimeData& mime) {
     return drop.isAccepted();
 }
 
+// The drag's data as it comes from another program: the text/uri-list bytes,
+// handed out when asked. (A QMimeData given them with setData would keep a QUrl
+// per line, which belongs to the sender, not to the list.)
+class ForeignDrag : public QMimeData {
+public:
+    explicit ForeignDrag(QByteArray uriList) : uriList_(std::move(uriList)) {}
+    QStringList formats() const override { return {QStringLiteral("text/uri-list")}; }
+    bool hasFormat(const QString& type) const override { return type == QStringLiteral("text/uri-list"); }
+
+protected:
+    QVariant retrieveData(const QString& type, QMetaType) const override {
+        return hasFormat(type) ? QVariant(uriList_) : QVariant();
+    }
+
+private:
+    QByteArray uriList_;
+};
+
 // The text/uri-list of the paths in listFile, as a file manager writes it; count
 // is the number of URLs. No URL object is kept: the sender's list is not ours.
 QByteArray UriList(const std::string& listFile, long long& count) {
@@ -104,8 +124,7 @@ void AnswerSaveSheet(const QString& path, QElapsedTimer& accepted, bool& answere
 
 int Run(const std::string& out, const std::string& listFile, bool fillOnly) {
     long long files = 0;
-    QMimeData mime;
-    mime.setData(QStringLiteral("text/uri-list"), UriList(listFile, files));
+    ForeignDrag mime(UriList(listFile, files));
     auto window = Window1();
     Listbox& list = window->ControlAs<Listbox>("lstFiles");
     auto* view = static_cast<QAbstractItemView*>(list.Widget());
