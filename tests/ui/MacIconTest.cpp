@@ -84,6 +84,40 @@ TEST(MacIcon, TypeConstructorsLookUpSystemIcons) {
     EXPECT_FALSE(AllOf(byType.Operator_Convert(), kWhitePixel));
 }
 
+TEST(MacIcon, IconsOfOneKindEachGetAPictureOfTheirOwn) {
+    TempDir dir;
+    for (const char* name : {"1.emlx", "2.emlx", "3.emlx", "4.emlx"}) WriteFile(dir / name, Emlx("a: b\n\nc\n"));
+    auto file = [&](const char* name) { return FolderItem::FromPath(dir / name); };
+    struct Case {
+        int32_t background;
+        QRgb corner;
+    } cases[] = {{carbon::kThemeBrushWhite, kWhitePixel}, {carbon::kThemeBrushBlack, kBlackPixel},
+                 {carbon::kThemeBrushWhite, kWhitePixel}};
+    for (const Case& c : cases) {
+        MacIcon first(file("1.emlx")), second(file("2.emlx"));
+        first.Background(c.background);
+        second.Background(c.background);
+        PicturePtr a = first.Operator_Convert(), b = second.Operator_Convert();
+        ASSERT_TRUE(a && b);
+        EXPECT_NE(a, b) << "no picture shared between icons";
+        EXPECT_EQ(ImageOf(*a), ImageOf(*b)) << c.background;
+        EXPECT_EQ(ImageOf(*b).pixel(31, 31), c.corner) << c.background;
+        EXPECT_FALSE(AllOf(b, c.corner)) << c.background;
+        // What the first icon's holder draws stays in that picture.
+        a->Graphics()->ForeColor(Color{255, 0, 0});
+        a->Graphics()->FillRect(0, 0, 32, 32);
+        MacIcon third(file("3.emlx"));
+        third.Background(c.background);
+        EXPECT_EQ(ImageOf(*third.Operator_Convert()), ImageOf(*b)) << c.background;
+    }
+    // Another size, another kind: drawn for what they are.
+    MacIcon small(file("4.emlx")), folder(FolderItem::FromPath(dir.path())), text(file("4.emlx"));
+    small.Size(16);
+    EXPECT_EQ(small.Operator_Convert()->Width(), 16);
+    EXPECT_FALSE(AllOf(small.Operator_Convert(), kWhitePixel));
+    EXPECT_NE(ImageOf(*folder.Operator_Convert()), ImageOf(*text.Operator_Convert()));
+}
+
 TEST(MacIcon, NilItemIsRefused) {
     EXPECT_THROW(MacIcon{FolderItemPtr()}, NilObjectException);
 }
