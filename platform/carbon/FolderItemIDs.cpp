@@ -63,7 +63,9 @@ int32_t MacDirID(const FolderItem& item) {
     auto dirID = static_cast<int32_t>(st.st_ino);
     // Noted under this item's volume number, which is the one a caller pairs it
     // with (a mount point's folder lies on another device than the mount).
-    DirectoryIDs::Shared().Note(static_cast<int16_t>(MacVRefNum(item)), dirID, parent->NativePath());
+    const auto vRefNum = static_cast<int16_t>(MacVRefNum(item));
+    DirectoryIDs::Shared().Note(vRefNum, dirID, parent->NativePath());
+    DirectoryIDs::NoteSeen(vRefNum, dirID, parent->NativePath(), st);
     return dirID;
 }
 
