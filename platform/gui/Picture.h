@@ -11,13 +11,14 @@ class QBrush;
 class QImage;
 class QPainter;
 class Picture;
+namespace gui_detail {
+struct PainterAccess;
+}
 
 class Graphics {
 public:
     // Draws into the picture's own pixels.
     explicit Graphics(Picture& target);
-    // Draws through a painter that someone else owns (a control's Paint event).
-    Graphics(QPainter* painter, int width, int height);
     ~Graphics();
     Graphics(const Graphics&) = delete;
     Graphics& operator=(const Graphics&) = delete;
@@ -39,14 +40,16 @@ public:
     void ClearRect(int x, int y, int w, int h);
     void FillRect(int x, int y, int w, int h);  // fills with the fore colour
 
+private:
+    friend class Picture;
+    friend struct gui_detail::PainterAccess;  // the Qt side, in PictureImage.h
+    // Draws through a painter that someone else owns (a control's Paint event).
+    Graphics(QPainter* painter, int width, int height);
     // The painter every drawing call goes through; also makes this the current
     // drawing port of the platform stand-in. Null once the picture is gone. On the
     // main thread, a picture's painter stays open only while its Graphics is the
     // one drawn with last: the pointer is good until another Graphics draws.
     QPainter* Painter();
-
-private:
-    friend class Picture;
     void detach();  // the picture is going away
     void closePainter();
 

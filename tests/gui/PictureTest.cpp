@@ -127,7 +127,7 @@ TEST(Picture, GraphicsOutlivingItsPictureDrawsNothing) {
         g = p->Graphics();
         g->FillRect(0, 0, 1, 1);
     }
-    EXPECT_EQ(g->Painter(), nullptr);
+    EXPECT_EQ(gui_detail::PainterAccess::Of(*g), nullptr);
     g->FillRect(0, 0, 8, 8);
     g->ClearRect(0, 0, 8, 8);
     g->DrawPicture(NewPicture(2, 2, 32), 0, 0);
