@@ -34,7 +34,9 @@ LastPicture& Last() {
     return *last;
 }
 
-bool FixedBackground(int32_t brush) { return brush == carbon::kThemeBrushWhite || brush == carbon::kThemeBrushBlack; }
+bool FixedBackground(int32_t brush) {
+    return brush == carbon::kThemeBrushWhite || brush == carbon::kThemeBrushBlack;
+}
 
 PicturePtr CopyOf(const Picture& source) {
     PicturePtr copy = NewPicture(source.Width(), source.Height(), source.Depth());

@@ -95,7 +95,8 @@ public:
                            square.y() + (square.height() - size.height()) / 2, size.width(), size.height());
         painter->save();
         painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
-        painter->drawImage(target, picture->HasMask() ? gui_detail::Composited(*picture) : gui_detail::ImageOf(*picture));
+        using gui_detail::Composited, gui_detail::ImageOf;
+        painter->drawImage(target, picture->HasMask() ? Composited(*picture) : ImageOf(*picture));
         painter->restore();
     }
 };

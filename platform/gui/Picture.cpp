@@ -53,8 +53,10 @@ void Graphics::detach() {
 void Graphics::closePainter() {
     if (!ownsPainter_ || !painter_) return;
     // A new painter's background is white; only another one needs keeping.
-    if (painter_->background() != QBrush(Qt::white)) background_ = std::make_unique<QBrush>(painter_->background());
-    else background_.reset();
+    if (painter_->background() != QBrush(Qt::white))
+        background_ = std::make_unique<QBrush>(painter_->background());
+    else
+        background_.reset();
     carbon::ForgetPort(painter_);
     painter_->end();
     delete painter_;
@@ -92,8 +94,8 @@ void Graphics::DrawPicture(const std::shared_ptr<Picture>& p, int x, int y, int 
     if (destW <= 0 || destH <= 0 || srcW <= 0 || srcH <= 0) return;
     // Composited() is a copy, so drawing a picture into itself reads the old pixels;
     // another picture without a mask is read as it is.
-    const QImage pixels =
-        !source.HasMask() && &source != picture_ ? gui_detail::ImageOf(source) : gui_detail::Composited(source);
+    const QImage pixels = !source.HasMask() && &source != picture_ ? gui_detail::ImageOf(source)
+                                                                    : gui_detail::Composited(source);
     // Set and put back by hand: save and restore copy the painter's whole state.
     const bool smooth = painter->testRenderHint(QPainter::SmoothPixmapTransform);
     painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
@@ -141,7 +143,8 @@ std::shared_ptr<Graphics> Picture::Graphics() {
 std::shared_ptr<Picture> Picture::Mask(bool create) {
     if (!mask_ && create) {
         mask_ = std::make_shared<Picture>(Width(), Height(), 32);
-        if (mask_->pixels_) std::fill_n(mask_->pixels_.get(), static_cast<size_t>(Width()) * Height(), 0xFF000000u);
+        if (mask_->pixels_)
+            std::fill_n(mask_->pixels_.get(), static_cast<size_t>(Width()) * Height(), 0xFF000000u);
     }
     return mask_;
 }
@@ -150,7 +153,8 @@ namespace gui_detail {
 
 QImage ImageOf(Picture& p) {
     if (!p.Pixels()) return QImage();
-    return QImage(reinterpret_cast<uchar*>(p.Pixels()), p.Width(), p.Height(), p.Width() * 4, QImage::Format_ARGB32);
+    return QImage(reinterpret_cast<uchar*>(p.Pixels()), p.Width(), p.Height(), p.Width() * 4,
+                  QImage::Format_ARGB32);
 }
 
 QImage ImageOf(const Picture& p) {

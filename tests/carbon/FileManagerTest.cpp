@@ -190,7 +190,8 @@ TEST(FileRefs, UserAccessIsWhatTheSystemAllows) {
             ASSERT_EQ(FolderRefOf(*item, folder), noErr);
             ASSERT_EQ(ChildRef(folder, NameToUTF16(name), ref), noErr);
             FSCatalogInfo info{};
-            ASSERT_EQ(FSGetCatalogInfo(ref.bytes, kFSCatInfoUserAccess, &info, nullptr, nullptr, nullptr), noErr);
+            ASSERT_EQ(FSGetCatalogInfo(ref.bytes, kFSCatInfoUserAccess, &info, nullptr, nullptr, nullptr),
+                      noErr);
             const uint32_t expected = (::access(path.c_str(), R_OK) == 0 ? 4u : 0u) |
                                       (::access(path.c_str(), W_OK) == 0 ? 2u : 0u) |
                                       (::access(path.c_str(), X_OK) == 0 ? 1u : 0u);

@@ -83,9 +83,10 @@ TEST(UriList, NamesThatAreNotUtf8KeepTheirBytes) {
 
 TEST(UriList, UrlsThatNameNoLocalFile) {
     const char* urls[] = {
-        "https://example.org/a.emlx", "ftp:///tmp/a.emlx",     "file://host/tmp/a.emlx", "file://user@/tmp/a",
-        "file:tmp/relative.emlx",     "file:",                 "file://",                "/tmp/no-scheme.emlx",
-        "file:///tmp/a%00.emlx",      "filex:///tmp/a.emlx",  "fil",
+        "https://example.org/a.emlx", "ftp:///tmp/a.emlx",     "file://host/tmp/a.emlx",
+        "file://user@/tmp/a",         "file:tmp/relative.emlx", "file:",
+        "file://",                    "/tmp/no-scheme.emlx",   "file:///tmp/a%00.emlx",
+        "filex:///tmp/a.emlx",        "fil",
     };
     for (const char* u : urls) EXPECT_EQ(LocalPathOfUrl(u), std::nullopt) << u;
     // The local host is this machine (QUrl would make "//localhost/..." of it).

@@ -168,7 +168,7 @@ TEST_F(FileList, DropsOfUriListBytesNameTheFilesAsTheyAre) {
         uris += "file://";
         for (unsigned char c : (dir / name).string())
             if (std::isalnum(c) || c == '/' || c == '.') uris += static_cast<char>(c);
-            else uris += QByteArray(1, static_cast<char>(c)).toPercentEncoding(QByteArray(), "/.").toStdString();
+            else uris += "%" + QByteArray(1, static_cast<char>(c)).toHex().toUpper().toStdString();
         uris += "\r\n";
         File(name);
     }

@@ -86,7 +86,8 @@ TEST(MacIcon, TypeConstructorsLookUpSystemIcons) {
 
 TEST(MacIcon, IconsOfOneKindEachGetAPictureOfTheirOwn) {
     TempDir dir;
-    for (const char* name : {"1.emlx", "2.emlx", "3.emlx", "4.emlx"}) WriteFile(dir / name, Emlx("a: b\n\nc\n"));
+    for (const char* name : {"1.emlx", "2.emlx", "3.emlx", "4.emlx"})
+        WriteFile(dir / name, Emlx("a: b\n\nc\n"));
     auto file = [&](const char* name) { return FolderItem::FromPath(dir / name); };
     struct Case {
         int32_t background;
