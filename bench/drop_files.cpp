@@ -1,6 +1,7 @@
 // Benchmark driver of a large drop (not a user feature): drop_files OUT LIST [fill]
 // Starts the real program's windows, drops the files named in LIST (one path a
-// line) on the main window's file list in one drag carrying their URLs, waits
+// line) on the main window's file list in one drag carrying their URLs as another
+// program sends them (the bytes of a text/uri-list, nothing else kept), waits
 // until the rows are in and painted, then presses "Save mbox...", answers the
 // save sheet with OUT and waits until the conversion has ended. Prints the fill
 // time, the Save time (from the accepted sheet to the end of the run) and the
@@ -20,8 +21,9 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStringList>
 #include <QTimer>
-#include <QUrl>
+#include <QVariant>
 
 #include <chrono>
 #include <cstdio>
@@ -52,9 +54,7 @@ void Settle() {
 }
 
 // The drag as a file manager delivers it: enter, move, drop on the viewport.
-bool Drop(QWidget* viewport, const QList<QUrl>& urls) {
-    QMimeData mime;
-    mime.setUrls(urls);
+bool Drop(QWidget* viewport, QMimeData& mime) {
     const QPoint at = viewport->rect().center();
     QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &enter);
@@ -64,6 +64,40 @@ bool Drop(QWidget* viewport, const QList<QUrl>& urls) {
     QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &drop);
     return drop.isAccepted();
+}
+
+// The drag's data as it comes from another program: the text/uri-list bytes,
+// handed out when asked. (A QMimeData given them with setData would keep a QUrl
+// per line, which belongs to the sender, not to the list.)
+class ForeignDrag : public QMimeData {
+public:
+    explicit ForeignDrag(QByteArray uriList) : uriList_(std::move(uriList)) {}
+    QStringList formats() const override { return {QStringLiteral("text/uri-list")}; }
+    bool hasFormat(const QString& type) const override { return type == QStringLiteral("text/uri-list"); }
+
+protected:
+    QVariant retrieveData(const QString& type, QMetaType) const override {
+        return hasFormat(type) ? QVariant(uriList_) : QVariant();
+    }
+
+private:
+    QByteArray uriList_;
+};
+
+// The text/uri-list of the paths in listFile, as a file manager writes it; count
+// is the number of URLs. No URL object is kept: the sender's list is not ours.
+QByteArray UriList(const std::string& listFile, long long& count) {
+    QByteArray bytes;
+    count = 0;
+    std::ifstream in(listFile);
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty()) continue;
+        bytes += "file://";
+        bytes += QByteArray::fromStdString(line).toPercentEncoding("/");
+        bytes += "\r\n";
+        ++count;
+    }
+    return bytes;
 }
 
 // Answers the save sheet with path once it is shown; returns when it was answered.
@@ -89,12 +123,8 @@ void AnswerSaveSheet(const QString& path, QElapsedTimer& accepted, bool& answere
 }
 
 int Run(const std::string& out, const std::string& listFile, bool fillOnly) {
-    QList<QUrl> urls;
-    {
-        std::ifstream in(listFile);
-        for (std::string line; std::getline(in, line);)
-            if (!line.empty()) urls << QUrl::fromLocalFile(QFile::decodeName(line.c_str()));
-    }
+    long long files = 0;
+    ForeignDrag mime(UriList(listFile, files));
     auto window = Window1();
     Listbox& list = window->ControlAs<Listbox>("lstFiles");
     auto* view = static_cast<QAbstractItemView*>(list.Widget());
@@ -103,7 +133,7 @@ int Run(const std::string& out, const std::string& listFile, bool fillOnly) {
 
     QElapsedTimer fill;
     fill.start();
-    const bool taken = Drop(view->viewport(), urls);
+    const bool taken = Drop(view->viewport(), mime);
     const double dropReturned = Seconds(fill);
     Settle();
     view->viewport()->repaint();
@@ -116,8 +146,8 @@ int Run(const std::string& out, const std::string& listFile, bool fillOnly) {
     view->viewport()->repaint();
     if (fillOnly) {
         std::printf("files %lld\nrows %d\nfill s %.3f\npeak RSS after fill KB %ld\n",
-                    static_cast<long long>(urls.size()), list.ListCount(), filled, rssFilled);
-        return list.ListCount() == urls.size() ? 0 : 1;
+                    files, list.ListCount(), filled, rssFilled);
+        return list.ListCount() == files ? 0 : 1;
     }
 
     QElapsedTimer accepted;
@@ -139,9 +169,9 @@ int Run(const std::string& out, const std::string& listFile, bool fillOnly) {
 
     std::printf("files %lld\nrows %d\ndrop returned s %.3f\nfill s %.3f\nsave handler s %.3f\nsave s %.3f\n"
                 "peak RSS before drop KB %ld\npeak RSS after fill KB %ld\npeak RSS after save KB %ld\n",
-                static_cast<long long>(urls.size()), list.ListCount(), dropReturned, filled, handlerReturned,
+                files, list.ListCount(), dropReturned, filled, handlerReturned,
                 saved, rssBefore, rssFilled, rssSaved);
-    return taken && answered && list.ListCount() == urls.size() ? 0 : 1;
+    return taken && answered && list.ListCount() == files ? 0 : 1;
 }
 
 }  // namespace

@@ -171,14 +171,27 @@ void WriteHFSUniStr255(void* out, const std::string& name) {
 
 // The folder an FSSpec's (volume, ID) stands for, if it is still that folder.
 std::optional<std::string> FindFolder(int16_t vRefNum, int32_t dirID, struct stat* out = nullptr) {
-    auto path = DirectoryIDs::Shared().Find(vRefNum, dirID);
-    if (!path) return std::nullopt;
     struct stat local {};
     struct stat& st = out ? *out : local;
+    std::string seen;
+    if (DirectoryIDs::TakeSeen(vRefNum, dirID, seen, st))
+        return S_ISDIR(st.st_mode) ? std::optional<std::string>(std::move(seen)) : std::nullopt;
+    auto path = DirectoryIDs::Shared().Find(vRefNum, dirID);
+    if (!path) return std::nullopt;
     if (::stat(path->c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
         static_cast<int32_t>(st.st_ino) != dirID)
         return std::nullopt;
     return path;
+}
+
+// 4 read, 2 write, 1 search/execute. Files are mostly readable and writable:
+// one look answers both then.
+uint32_t UserAccess(const std::string& path) {
+    const char* p = path.c_str();
+    uint32_t bits = ::access(p, R_OK | W_OK) == 0
+                        ? 6u
+                        : (::access(p, R_OK) == 0 ? 4u : 0u) | (::access(p, W_OK) == 0 ? 2u : 0u);
+    return bits | (::access(p, X_OK) == 0 ? 1u : 0u);
 }
 
 struct Mount {
@@ -329,9 +342,7 @@ OSErr FSGetCatalogInfo(const void* ref, FSCatalogInfoBitmap whichInfo, void* cat
         if (whichInfo & kFSCatInfoNodeID) info.nodeID = static_cast<uint32_t>(st.st_ino);
         if (whichInfo & kFSCatInfoUserAccess) {
             info.permissions = st.st_mode;
-            info.userAccess = (::access(path->c_str(), R_OK) == 0 ? 4u : 0u) |
-                              (::access(path->c_str(), W_OK) == 0 ? 2u : 0u) |
-                              (::access(path->c_str(), X_OK) == 0 ? 1u : 0u);
+            info.userAccess = UserAccess(*path);
         }
         info.dataLogicalSize = static_cast<uint64_t>(st.st_size);
         std::memcpy(catalogInfo, &info, sizeof info);

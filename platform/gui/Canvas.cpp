@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "platform/gui/MainThread.h"
+#include "platform/gui/PictureImage.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         if (owner) {
-            Graphics g(&painter, width(), height());
+            Graphics g = gui_detail::PainterAccess::On(&painter, width(), height());
             // Qt calls in here: an exception from the handler must not pass through Qt.
             CallGuarded([&] { owner->RaiseEvent<Graphics&>("Paint", g); });
         }

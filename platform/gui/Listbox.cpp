@@ -1,13 +1,15 @@
 #include "platform/gui/Listbox.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
-#include <QFile>
 #include <QHeaderView>
 #include <QMimeData>
 #include <QPainter>
@@ -15,12 +17,13 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTreeView>
-#include <QUrl>
 
 #include "platform/gui/Cast.h"
 #include "platform/gui/DragItem.h"
 #include "platform/gui/FileType.h"
+#include "platform/gui/PictureImage.h"
 #include "platform/gui/QtSupport.h"
+#include "platform/gui/UriList.h"
 
 using gui_detail::ToQString;
 
@@ -92,7 +95,8 @@ public:
                            square.y() + (square.height() - size.height()) / 2, size.width(), size.height());
         painter->save();
         painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
-        painter->drawImage(target, picture->HasMask() ? picture->Composited() : picture->Image());
+        using gui_detail::Composited, gui_detail::ImageOf;
+        painter->drawImage(target, picture->HasMask() ? Composited(*picture) : ImageOf(*picture));
         painter->restore();
     }
 };
@@ -127,25 +131,28 @@ private:
 
     // One entry per dragged item: the admitted files, and nullptr for items that
     // carry no file. False when no admitted file is among them. Without items,
-    // stops at the first admitted file.
+    // stops at the first admitted file. The list is read as the bytes it came in:
+    // a drag of many files makes no URL object per file.
     bool collect(const QMimeData* mime, std::vector<FolderItemPtr>* items) const {
         if (!ownerAlive || !owner || !mime || !mime->hasUrls()) return false;
         bool anyFile = false;
-        const QList<QUrl> urls = mime->urls();
-        if (items) items->reserve(static_cast<size_t>(urls.size()));
-        for (const QUrl& url : urls) {
-            if (!url.isLocalFile()) {
+        const QByteArray list = mime->data(QStringLiteral("text/uri-list"));
+        if (items) items->reserve(static_cast<size_t>(list.count('\n')) + 1);
+        gui_detail::ForEachUri(std::string_view(list.constData(), static_cast<size_t>(list.size())),
+                               [&](std::string_view url) {
+            std::optional<std::string> path = gui_detail::LocalPathOfUrl(url);
+            if (!path) {
                 if (items) items->push_back(nullptr);
-                continue;
+                return true;
             }
-            const QByteArray path = QFile::encodeName(url.toLocalFile());
-            FolderItemPtr f = FolderItem::FromNativePath(String(path.constData(), static_cast<size_t>(path.size())));
+            FolderItemPtr f = FolderItem::FromNativePath(std::move(*path));
             if (f && owner->AcceptsDrop(*f)) {
                 anyFile = true;
-                if (!items) return true;
+                if (!items) return false;
                 items->push_back(std::move(f));
             }
-        }
+            return true;
+        });
         return anyFile;
     }
 };

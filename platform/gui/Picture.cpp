@@ -1,12 +1,16 @@
 #include "platform/gui/Picture.h"
 
+#include <QBrush>
 #include <QColor>
 #include <QPainter>
 
+#include <algorithm>
 #include <mutex>
+#include <new>
 
 #include "platform/carbon/Carbon.h"
 #include "platform/core/Exceptions.h"
+#include "platform/gui/PictureImage.h"
 #include "platform/gui/Runtime.h"
 
 namespace {
@@ -49,8 +53,10 @@ void Graphics::detach() {
 void Graphics::closePainter() {
     if (!ownsPainter_ || !painter_) return;
     // A new painter's background is white; only another one needs keeping.
-    hasBackground_ = painter_->background() != QBrush(Qt::white);
-    background_ = hasBackground_ ? painter_->background() : QBrush();
+    if (painter_->background() != QBrush(Qt::white))
+        background_ = std::make_unique<QBrush>(painter_->background());
+    else
+        background_.reset();
     carbon::ForgetPort(painter_);
     painter_->end();
     delete painter_;
@@ -66,13 +72,11 @@ QPainter* Graphics::Painter() {
             if (openGraphics && openGraphics != this) openGraphics->closePainter();
             openGraphics = this;
         }
-        QImage& image = picture_->Image();
-        // bits() first: pixels shared with a copy are made the picture's own.
-        view_ = std::make_unique<QImage>(image.bits(), image.width(), image.height(), image.bytesPerLine(),
-                                         image.format());
+        if (!picture_->Pixels()) return nullptr;
+        view_ = std::make_unique<QImage>(gui_detail::ImageOf(*picture_));
         painter_ = new QPainter(view_.get());
         ownsPainter_ = true;
-        if (hasBackground_) painter_->setBackground(background_);
+        if (background_) painter_->setBackground(*background_);
     }
     if (painter_) carbon::SetCurrentPort(painter_);
     return painter_;
@@ -90,7 +94,8 @@ void Graphics::DrawPicture(const std::shared_ptr<Picture>& p, int x, int y, int 
     if (destW <= 0 || destH <= 0 || srcW <= 0 || srcH <= 0) return;
     // Composited() is a copy, so drawing a picture into itself reads the old pixels;
     // another picture without a mask is read as it is.
-    const QImage pixels = !source.HasMask() && &source != picture_ ? source.Image() : source.Composited();
+    const QImage pixels = !source.HasMask() && &source != picture_ ? gui_detail::ImageOf(source)
+                                                                    : gui_detail::Composited(source);
     // Set and put back by hand: save and restore copy the painter's whole state.
     const bool smooth = painter->testRenderHint(QPainter::SmoothPixmapTransform);
     painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
@@ -115,12 +120,15 @@ void Graphics::FillRect(int x, int y, int w, int h) {
 
 // ---- Picture ----------------------------------------------------------------
 
-Picture::Picture(int width, int height, int depth)
-    : image_(width, height, QImage::Format_ARGB32), depth_(depth) {
-    image_.fill(Qt::white);
+Picture::Picture(int width, int height, int depth) : depth_(depth) {
+    if (width < 1 || height < 1) return;
+    const auto count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    pixels_.reset(new (std::nothrow) uint32_t[count]);
+    if (!pixels_) return;
+    std::fill_n(pixels_.get(), count, 0xFFFFFFFFu);
+    width_ = width;
+    height_ = height;
 }
-
-Picture::Picture(QImage image) : image_(image.convertToFormat(QImage::Format_ARGB32)) {}
 
 Picture::~Picture() {
     // Someone may still hold the Graphics; it must not draw into freed pixels.
@@ -135,25 +143,53 @@ std::shared_ptr<Graphics> Picture::Graphics() {
 std::shared_ptr<Picture> Picture::Mask(bool create) {
     if (!mask_ && create) {
         mask_ = std::make_shared<Picture>(Width(), Height(), 32);
-        mask_->image_.fill(Qt::black);
+        if (mask_->pixels_)
+            std::fill_n(mask_->pixels_.get(), static_cast<size_t>(Width()) * Height(), 0xFF000000u);
     }
     return mask_;
 }
 
-QImage Picture::Composited() const {
-    QImage out = image_.copy();
-    if (!mask_ || mask_->Width() != Width() || mask_->Height() != Height()) return out;
+namespace gui_detail {
+
+QImage ImageOf(Picture& p) {
+    if (!p.Pixels()) return QImage();
+    return QImage(reinterpret_cast<uchar*>(p.Pixels()), p.Width(), p.Height(), p.Width() * 4,
+                  QImage::Format_ARGB32);
+}
+
+QImage ImageOf(const Picture& p) {
+    if (!p.Pixels()) return QImage();
+    return QImage(reinterpret_cast<const uchar*>(p.Pixels()), p.Width(), p.Height(), p.Width() * 4,
+                  QImage::Format_ARGB32);
+}
+
+QImage Composited(const Picture& p) {
+    QImage out = ImageOf(p).copy();
+    const Picture* mask = const_cast<Picture&>(p).Mask(false).get();  // asked without create: unchanged
+    if (!mask || mask->Width() != p.Width() || mask->Height() != p.Height()) return out;
+    const uint32_t* m = mask->Pixels();
     for (int y = 0; y < out.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
-        auto* mask = reinterpret_cast<const QRgb*>(mask_->image_.constScanLine(y));
         for (int x = 0; x < out.width(); ++x) {
-            int opacity = 255 - qGray(mask[x]);
-            row[x] = qRgba(qRed(row[x]), qGreen(row[x]), qBlue(row[x]),
-                           qAlpha(row[x]) * opacity / 255);
+            const int opacity = 255 - qGray(m[static_cast<size_t>(y) * mask->Width() + x]);
+            row[x] = qRgba(qRed(row[x]), qGreen(row[x]), qBlue(row[x]), qAlpha(row[x]) * opacity / 255);
         }
     }
     return out;
 }
+
+PicturePtr PictureFromImage(const QImage& image) {
+    if (image.isNull()) return nullptr;
+    auto picture = std::make_shared<Picture>(image.width(), image.height(), 32);
+    if (!picture->Pixels()) return nullptr;
+    const QImage pixels = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < pixels.height(); ++y)
+        std::copy_n(reinterpret_cast<const uint32_t*>(pixels.constScanLine(y)), pixels.width(),
+                    picture->Pixels() + static_cast<size_t>(y) * pixels.width());
+    return picture;
+}
+
+}  // namespace gui_detail
 
 PicturePtr NewPicture(int width, int height, int depth) {
     if (width < 1 || height < 1) return nullptr;
@@ -164,6 +200,6 @@ PicturePtr NewPicture(int width, int height, int depth) {
     // Past 2^28 pixels (1 GiB) a picture is refused rather than risked.
     if (static_cast<int64_t>(width) * height > (int64_t{1} << 28)) return nullptr;
     auto picture = std::make_shared<Picture>(width, height, depth);
-    if (picture->Image().isNull()) return nullptr;
+    if (!picture->Pixels()) return nullptr;
     return picture;
 }

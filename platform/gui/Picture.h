@@ -1,23 +1,24 @@
 #pragma once
 // Pictures and the Graphics that draws into them (or into a control while it
-// paints). Backed by QImage (ARGB32) / QPainter.
+// paints). The pixels are 32-bit ARGB, drawn by QPainter; platform/gui reaches
+// them as a QImage through PictureImage.h.
 #include <cstdint>
 #include <memory>
 
-#include <QBrush>
-#include <QImage>
-
 #include "platform/gui/Property.h"
 
+class QBrush;
+class QImage;
 class QPainter;
 class Picture;
+namespace gui_detail {
+struct PainterAccess;
+}
 
 class Graphics {
 public:
     // Draws into the picture's own pixels.
     explicit Graphics(Picture& target);
-    // Draws through a painter that someone else owns (a control's Paint event).
-    Graphics(QPainter* painter, int width, int height);
     ~Graphics();
     Graphics(const Graphics&) = delete;
     Graphics& operator=(const Graphics&) = delete;
@@ -39,14 +40,16 @@ public:
     void ClearRect(int x, int y, int w, int h);
     void FillRect(int x, int y, int w, int h);  // fills with the fore colour
 
+private:
+    friend class Picture;
+    friend struct gui_detail::PainterAccess;  // the Qt side, in PictureImage.h
+    // Draws through a painter that someone else owns (a control's Paint event).
+    Graphics(QPainter* painter, int width, int height);
     // The painter every drawing call goes through; also makes this the current
     // drawing port of the platform stand-in. Null once the picture is gone. On the
     // main thread, a picture's painter stays open only while its Graphics is the
     // one drawn with last: the pointer is good until another Graphics draws.
     QPainter* Painter();
-
-private:
-    friend class Picture;
     void detach();  // the picture is going away
     void closePainter();
 
@@ -56,25 +59,25 @@ private:
     // What an own painter draws on: the picture's pixels, seen through an image of
     // its own, which takes the paint engine with it when it goes.
     std::unique_ptr<QImage> view_;
-    QBrush background_;  // the port's background while its painter is closed
-    bool hasBackground_ = false;
+    // The port's background while its painter is closed; none when it is white.
+    std::unique_ptr<QBrush> background_;
     int width_ = 0;
     int height_ = 0;
     Color foreColor_ = kBlack;
 };
 
-class Picture : public std::enable_shared_from_this<Picture> {
+class Picture {
 public:
     // A picture of that size, white and opaque. Depth is what Depth reports; the
-    // pixels are always 32-bit ARGB.
+    // pixels are always 32-bit ARGB. Without memory for the pixels it has none
+    // and measures 0 x 0.
     Picture(int width, int height, int depth);
-    explicit Picture(QImage image);
     ~Picture();
     Picture(const Picture&) = delete;
     Picture& operator=(const Picture&) = delete;
 
-    int Width() const { return image_.width(); }
-    int Height() const { return image_.height(); }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
     int Depth() const { return depth_; }
 
     // The Graphics drawing into this picture; the same one for the picture's life.
@@ -85,15 +88,17 @@ public:
     std::shared_ptr<Picture> Mask(bool create = true);
     bool HasMask() const { return static_cast<bool>(mask_); }
 
-    // The pixels (drawing through Graphics lands here at once). Read them freely;
-    // do not replace the image.
-    QImage& Image() { return image_; }
-    const QImage& Image() const { return image_; }
-    // The pixels with the mask applied.
-    QImage Composited() const;
+    // The pixels, row after row without gaps, each 0xAARRGGBB (not premultiplied);
+    // drawing through Graphics lands here at once. Null when there are none.
+    uint32_t* Pixels() { return pixels_.get(); }
+    const uint32_t* Pixels() const { return pixels_.get(); }
 
 private:
-    QImage image_;
+    // The pixels alone, without an image object around them: a long file list
+    // holds a picture per row.
+    std::unique_ptr<uint32_t[]> pixels_;
+    int width_ = 0;
+    int height_ = 0;
     int depth_ = 32;
     std::shared_ptr<::Graphics> graphics_;
     std::shared_ptr<Picture> mask_;

@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QImageReader>
 
+#include "platform/gui/PictureImage.h"
+
 PicturePtr OpenAsPicture(const FolderItem& item) {
     if (!item.Exists() || item.Directory()) return nullptr;
     QImageReader reader(QFile::decodeName(QByteArray::fromStdString(item.NativePath())));
@@ -12,5 +14,5 @@ PicturePtr OpenAsPicture(const FolderItem& item) {
     reader.setDecideFormatFromContent(true);
     QImage image = reader.read();
     if (image.isNull()) return nullptr;
-    return std::make_shared<Picture>(std::move(image));
+    return gui_detail::PictureFromImage(image);
 }

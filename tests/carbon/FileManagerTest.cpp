@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -152,6 +153,51 @@ TEST(FileRefs, AReplacedFileIsNoLongerTheOneReferred) {
     std::filesystem::rename(dir / "other", dir / "m.emlx");
     uint8_t catalog[kFSCatalogInfoSize];
     EXPECT_EQ(FSGetCatalogInfo(file.bytes, 0, catalog, nullptr, nullptr, nullptr), fnfErr);
+}
+
+TEST(FileRefs, AFolderReplacedAfterItsIDWasHandedOutIsRefused) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "box");
+    WriteFile(dir / "box" / "m.emlx", "1");
+    auto item = FolderItem::FromPath(dir / "box" / "m.emlx");
+    const auto vRefNum = static_cast<int16_t>(MacVRefNum(*item));
+    const int32_t dirID = MacDirID(*item);
+    std::filesystem::rename(dir / "box", dir / "old");
+    std::filesystem::create_directory(dir / "box");
+    WriteFile(dir / "box" / "m.emlx", "2");
+
+    // However far the chain gets, the new folder's file is not reached through
+    // the old folder's ID, and the ID is found no more.
+    uint8_t spec[kFSSpecSize];
+    uint8_t emptyName[1] = {0};
+    Ref folder, file;
+    if (FSMakeFSSpec(vRefNum, dirID, emptyName, spec) == noErr && FSpMakeFSRef(spec, folder.bytes) == noErr) {
+        EXPECT_EQ(ChildRef(folder, u"m.emlx", file), fnfErr);
+    }
+    EXPECT_EQ(FSMakeFSSpec(vRefNum, dirID, emptyName, spec), dirNFErr);
+}
+
+TEST(FileRefs, UserAccessIsWhatTheSystemAllows) {
+    TempDir dir;
+    WriteFile(dir / "f", "1");
+    std::filesystem::create_directory(dir / "d");
+    for (const char* name : {"f", "d"})
+        for (mode_t mode : {0644, 0444, 0755, 0555, 0200, 0100, 0000}) {
+            const std::string path = (dir / name).string();
+            ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+            Ref folder, ref;
+            auto item = FolderItem::FromPath(dir / name);
+            ASSERT_EQ(FolderRefOf(*item, folder), noErr);
+            ASSERT_EQ(ChildRef(folder, NameToUTF16(name), ref), noErr);
+            FSCatalogInfo info{};
+            ASSERT_EQ(FSGetCatalogInfo(ref.bytes, kFSCatInfoUserAccess, &info, nullptr, nullptr, nullptr),
+                      noErr);
+            const uint32_t expected = (::access(path.c_str(), R_OK) == 0 ? 4u : 0u) |
+                                      (::access(path.c_str(), W_OK) == 0 ? 2u : 0u) |
+                                      (::access(path.c_str(), X_OK) == 0 ? 1u : 0u);
+            EXPECT_EQ(info.userAccess, expected) << name << " " << std::oct << mode;
+        }
+    ::chmod((dir / "d").string().c_str(), 0755);
 }
 
 TEST(FileRefs, NamesOfEveryLengthNameTheirItemUntilItIsReplaced) {

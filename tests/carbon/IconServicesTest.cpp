@@ -10,9 +10,11 @@
 #include "platform/carbon/Carbon.h"
 #include "platform/core/FolderItem.h"
 #include "platform/gui/Picture.h"
+#include "platform/gui/PictureImage.h"
 #include "support/TestSupport.h"
 
 using namespace carbon;
+using gui_detail::ImageOf;
 using testsupport::TempDir;
 
 namespace {
@@ -59,11 +61,14 @@ TEST(IconRefs, AreCountedAndDieWithTheirLastRelease) {
     EXPECT_EQ(first, second) << "the same icon is one reference, counted twice";
     EXPECT_TRUE(IsValidIconRef(first));
 
-    EXPECT_EQ(ReleaseIconRef(first), noErr);
-    EXPECT_TRUE(IsValidIconRef(first)) << "one reference is still held";
-    EXPECT_EQ(ReleaseIconRef(first), noErr);
-    EXPECT_FALSE(IsValidIconRef(first));
+    EXPECT_EQ(AcquireIconRef(first), noErr);
+    for (int held = 2; held >= 0; --held) {
+        EXPECT_EQ(ReleaseIconRef(first), noErr);
+        EXPECT_EQ(IsValidIconRef(first), held > 0) << held << " references still held";
+    }
     EXPECT_EQ(ReleaseIconRef(first), paramErr) << "a dead reference is not released again";
+    EXPECT_EQ(AcquireIconRef(first), paramErr) << "nor taken again";
+    EXPECT_FALSE(IsValidIconRef(first));
 
     IconRef again = TypeIcon(kText);
     EXPECT_NE(again, first) << "a released handle is never handed out again";
@@ -91,8 +96,8 @@ TEST(Port, PlotDrawsIntoTheCurrentPortInsideTheRectOnly) {
     Rect r{8, 4, 40, 36};
     EXPECT_EQ(PlotIconRef(&r, kAlignNone, kTransformNone, 0, ref), noErr);
     const QRect inside(4, 8, 32, 32);
-    EXPECT_TRUE(AnyNonWhiteInside(picture->Image(), inside));
-    EXPECT_TRUE(WhiteOutside(picture->Image(), inside));
+    EXPECT_TRUE(AnyNonWhiteInside(ImageOf(*picture), inside));
+    EXPECT_TRUE(WhiteOutside(ImageOf(*picture), inside));
     ReleaseIconRef(ref);
 }
 
@@ -112,8 +117,8 @@ TEST(Port, AlignmentPlacesTheSquareInAWideRect) {
         picture->Graphics()->FillRect(0, 0, 0, 0);
         Rect r{0, 0, 16, 48};
         PlotIconRef(&r, c.align, kTransformNone, 0, ref);
-        EXPECT_TRUE(AnyNonWhiteInside(picture->Image(), c.square)) << c.align;
-        EXPECT_TRUE(WhiteOutside(picture->Image(), c.square)) << c.align;
+        EXPECT_TRUE(AnyNonWhiteInside(ImageOf(*picture), c.square)) << c.align;
+        EXPECT_TRUE(WhiteOutside(ImageOf(*picture), c.square)) << c.align;
     }
     ReleaseIconRef(ref);
 }
@@ -150,7 +155,7 @@ TEST(Port, ThemeBackgroundIsWhatClearRectErasesTo) {
         g->ClearRect(0, 0, 1, 1);
         EXPECT_EQ(SetThemeBackground(c.brush, 32, true) == noErr, c.known) << c.brush;
         g->ClearRect(0, 0, 4, 4);
-        EXPECT_EQ(picture->Image().pixel(3, 3), c.colour) << c.brush;
+        EXPECT_EQ(ImageOf(*picture).pixel(3, 3), c.colour) << c.brush;
     }
 }
 
@@ -161,15 +166,15 @@ TEST(Port, BackgroundBelongsToItsPort) {
     SetThemeBackground(kThemeBrushBlack, 32, true);
     other->Graphics()->ClearRect(0, 0, 2, 2);
     black->Graphics()->ClearRect(0, 0, 2, 2);
-    EXPECT_EQ(other->Image().pixel(1, 1), qRgb(255, 255, 255));
-    EXPECT_EQ(black->Image().pixel(1, 1), qRgb(0, 0, 0));
+    EXPECT_EQ(ImageOf(*other).pixel(1, 1), qRgb(255, 255, 255));
+    EXPECT_EQ(ImageOf(*black).pixel(1, 1), qRgb(0, 0, 0));
 }
 
 TEST(HitTest, FollowsTheDrawnShape) {
     IconRef ref = TypeIcon(kFolder);
     // Drawn on a transparent picture, the icon's own alpha shows.
     auto picture = NewPicture(40, 40, 32);
-    picture->Image().fill(Qt::transparent);
+    ImageOf(*picture).fill(Qt::transparent);
     picture->Graphics()->FillRect(0, 0, 0, 0);
     Rect r{4, 4, 36, 36};
     PlotIconRef(&r, kAlignNone, kTransformNone, 0, ref);
@@ -179,7 +184,7 @@ TEST(HitTest, FollowsTheDrawnShape) {
         for (int16_t x = 0; x < 40; ++x) {
             Point p{y, x};
             bool hit = PtInIconRef(&p, &r, kAlignNone, 0, ref);
-            bool opaque = qAlpha(picture->Image().pixel(x, y)) >= 128;
+            bool opaque = qAlpha(ImageOf(*picture).pixel(x, y)) >= 128;
             ASSERT_EQ(hit, opaque) << x << "," << y;
             (hit ? hits : misses)++;
         }

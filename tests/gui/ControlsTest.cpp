@@ -17,8 +17,10 @@
 #include "platform/gui/DragItem.h"
 #include "platform/gui/FileType.h"
 #include "platform/gui/Listbox.h"
+#include "platform/gui/PictureImage.h"
 #include "support/TestSupport.h"
 
+using gui_detail::ImageOf;
 using guitest::AddControl;
 using guitest::TestWindow;
 
@@ -149,7 +151,7 @@ TEST_F(ControlsTest, RowsAreAsHighAsTheDesignSays) {
 
 PicturePtr Filled(int size, QColor colour) {
     PicturePtr p = NewPicture(size, size, 32);
-    p->Image().fill(colour);
+    ImageOf(*p).fill(colour);
     return p;
 }
 

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/gui/PictureFile.h"
+#include "platform/gui/PictureImage.h"
 #include "platform/gui/Resources.h"
 #include "support/TestSupport.h"
+
+using gui_detail::ImageOf;
 
 namespace {
 
@@ -24,7 +27,7 @@ TEST(OpenAsPicture, GivesThePictureOrNilForAnythingElse) {
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->Width(), 3);
     EXPECT_EQ(picture->Height(), 2);
-    EXPECT_EQ(picture->Image().pixel(2, 1), qRgb(0, 128, 0));
+    EXPECT_EQ(ImageOf(*picture).pixel(2, 1), qRgb(0, 128, 0));
     for (const char* name : {"junk.png", "empty.pct", "folder.pct", "missing.pct"})
         EXPECT_EQ(OpenAsPicture(FolderItem(dir / name)), nullptr) << name;
 }

@@ -9,6 +9,10 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/gui/Picture.h"
+#include "platform/gui/PictureImage.h"
+
+using gui_detail::Composited;
+using gui_detail::ImageOf;
 
 namespace {
 
@@ -39,7 +43,7 @@ TEST(Picture, NewPictureRefusesWhatCannotBeMade) {
         EXPECT_EQ(p->Width(), c.w);
         EXPECT_EQ(p->Height(), c.h);
         EXPECT_EQ(p->Depth(), c.depth);
-        EXPECT_EQ(p->Image().pixel(c.w - 1, c.h - 1), kWhitePixel) << "a new picture is white";
+        EXPECT_EQ(ImageOf(*p).pixel(c.w - 1, c.h - 1), kWhitePixel) << "a new picture is white";
     }
 }
 
@@ -59,8 +63,8 @@ TEST(Picture, DrawPictureScalesTheSourceRectIntoTheDestination) {
         auto target = NewPicture(16, 16, 32);
         target->Graphics()->DrawPicture(source, c.x, c.y, c.destW, c.destH, c.srcX, c.srcY, c.srcW,
                                         c.srcH);
-        EXPECT_EQ(target->Image().pixel(1, 8), c.left) << c.what;
-        EXPECT_EQ(target->Image().pixel(14, 8), c.right) << c.what;
+        EXPECT_EQ(ImageOf(*target).pixel(1, 8), c.left) << c.what;
+        EXPECT_EQ(ImageOf(*target).pixel(14, 8), c.right) << c.what;
     }
 }
 
@@ -71,7 +75,7 @@ TEST(Picture, ScalingDownIsSmooth) {
         for (int x = (y % 2); x < 32; x += 2) board->Graphics()->FillRect(x, y, 1, 1);
     auto half = NewPicture(16, 16, 32);
     half->Graphics()->DrawPicture(board, 0, 0, 16, 16, 0, 0, 32, 32);
-    int grey = qGray(half->Image().pixel(8, 8));
+    int grey = qGray(ImageOf(*half).pixel(8, 8));
     EXPECT_GT(grey, 60);
     EXPECT_LT(grey, 195);
 }
@@ -79,8 +83,8 @@ TEST(Picture, ScalingDownIsSmooth) {
 TEST(Picture, DrawingIntoItselfReadsTheOldPixels) {
     auto p = HalfBlack(4, 2);
     p->Graphics()->DrawPicture(p, 2, 0, 2, 2, 0, 0, 2, 2);  // the black half onto the white
-    EXPECT_EQ(p->Image().pixel(3, 1), kBlackPixel);
-    EXPECT_EQ(p->Image().pixel(0, 1), kBlackPixel);
+    EXPECT_EQ(ImageOf(*p).pixel(3, 1), kBlackPixel);
+    EXPECT_EQ(ImageOf(*p).pixel(0, 1), kBlackPixel);
 }
 
 TEST(Picture, MaskBlackKeepsWhiteHides) {
@@ -88,7 +92,7 @@ TEST(Picture, MaskBlackKeepsWhiteHides) {
     auto mask = p->Mask();
     ASSERT_TRUE(mask);
     EXPECT_EQ(p->Mask(), mask) << "one mask per picture";
-    EXPECT_EQ(p->Composited(), p->Image()) << "a new mask changes nothing";
+    EXPECT_EQ(Composited(*p), ImageOf(*p)) << "a new mask changes nothing";
 
     mask->Graphics()->ForeColor(kWhite);
     mask->Graphics()->FillRect(0, 0, 4, 2);  // top half transparent
@@ -96,19 +100,19 @@ TEST(Picture, MaskBlackKeepsWhiteHides) {
     target->Graphics()->ForeColor(Color{255, 0, 0});
     target->Graphics()->FillRect(0, 0, 4, 4);
     target->Graphics()->DrawPicture(p, 0, 0);
-    EXPECT_EQ(target->Image().pixel(0, 0), qRgb(255, 0, 0)) << "masked out";
-    EXPECT_EQ(target->Image().pixel(0, 3), kBlackPixel);
-    EXPECT_EQ(target->Image().pixel(3, 3), kWhitePixel);
+    EXPECT_EQ(ImageOf(*target).pixel(0, 0), qRgb(255, 0, 0)) << "masked out";
+    EXPECT_EQ(ImageOf(*target).pixel(0, 3), kBlackPixel);
+    EXPECT_EQ(ImageOf(*target).pixel(3, 3), kWhitePixel);
 
     EXPECT_FALSE(NewPicture(2, 2, 32)->Mask(false)) << "asked without create";
 }
 
 TEST(Picture, ClearRectReplacesEvenTransparentPixels) {
     auto p = NewPicture(3, 3, 32);
-    p->Image().fill(Qt::transparent);
+    ImageOf(*p).fill(Qt::transparent);
     p->Graphics()->ClearRect(0, 0, 2, 2);
-    EXPECT_EQ(p->Image().pixel(1, 1), kWhitePixel);
-    EXPECT_EQ(qAlpha(p->Image().pixel(2, 2)), 0) << "outside the rectangle";
+    EXPECT_EQ(ImageOf(*p).pixel(1, 1), kWhitePixel);
+    EXPECT_EQ(qAlpha(ImageOf(*p).pixel(2, 2)), 0) << "outside the rectangle";
 }
 
 TEST(Picture, NilPictureIsRefused) {
@@ -123,7 +127,7 @@ TEST(Picture, GraphicsOutlivingItsPictureDrawsNothing) {
         g = p->Graphics();
         g->FillRect(0, 0, 1, 1);
     }
-    EXPECT_EQ(g->Painter(), nullptr);
+    EXPECT_EQ(gui_detail::PainterAccess::Of(*g), nullptr);
     g->FillRect(0, 0, 8, 8);
     g->ClearRect(0, 0, 8, 8);
     g->DrawPicture(NewPicture(2, 2, 32), 0, 0);
@@ -142,7 +146,7 @@ TEST(Picture, PicturesDrawnInTurnKeepWhatWasDrawnAndTheirColours) {
     for (auto& p : pictures) p->Graphics()->FillRect(2, 0, 1, 4);
     for (auto& p : pictures) p->Graphics()->DrawPicture(p, 3, 0, 1, 4, 0, 0, 1, 4);
     for (size_t i = 0; i < pictures.size(); ++i) {
-        const QImage& image = pictures[i]->Image();
+        const QImage& image = ImageOf(*pictures[i]);
         for (int x : {0, 1, 2, 3}) EXPECT_EQ(image.pixel(x, 3), colours[i]) << i << " at " << x;
     }
 }

@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cctype>
 #include <any>
 #include <filesystem>
 #include <string>
@@ -19,9 +20,11 @@
 #include "gui/GuiTestSupport.h"
 #include "platform/gui/FileType.h"
 #include "platform/gui/Listbox.h"
+#include "platform/gui/PictureImage.h"
 #include "support/TestSupport.h"
 #include "ui/Window1.h"
 
+using gui_detail::ImageOf;
 using testsupport::Emlx;
 using testsupport::TempDir;
 using testsupport::WriteFile;
@@ -92,7 +95,7 @@ protected:
                                                  << p->Height() << "x" << p->Depth();
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 16; ++x)
-                if (p->Image().pixel(x, y) != qRgb(255, 255, 255)) return ::testing::AssertionSuccess();
+                if (ImageOf(*p).pixel(x, y) != qRgb(255, 255, 255)) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "row " << row << " picture is blank";
     }
 
@@ -156,6 +159,31 @@ TEST_F(FileList, AMixedDragAddsRowsForItsAdmittedFilesOnly) {
     EXPECT_EQ(RowTexts(), (std::vector<std::string>{"keep.emlx", "keep.1.emlxpart"}));
 }
 
+TEST_F(FileList, DropsOfUriListBytesNameTheFilesAsTheyAre) {
+    // As another program sends a drag: the list's bytes, every byte of a name
+    // that is not a plain letter percent-encoded, names that are not UTF-8 too.
+    const std::string names[] = {"caf\xe9 #1 100%.emlx", "a?b;c.emlx", "Gr\xc3\xbc\xc3\x9f" "e.emlxpart"};
+    std::string uris = "# from a file manager\r\n";
+    for (const std::string& name : names) {
+        uris += "file://";
+        for (unsigned char c : (dir / name).string())
+            if (std::isalnum(c) || c == '/' || c == '.') uris += static_cast<char>(c);
+            else uris += "%" + QByteArray(1, static_cast<char>(c)).toHex().toUpper().toStdString();
+        uris += "\r\n";
+        File(name);
+    }
+    uris += "https://example.org/remote.emlx\r\nfile:///no%00where.emlx\r\n";
+    QMimeData mime;
+    mime.setData("text/uri-list", QByteArray::fromStdString(uris));
+    ASSERT_TRUE(Drop(mime));
+    ASSERT_EQ(RowTexts(), (std::vector<std::string>(std::begin(names), std::end(names))));
+    for (int32_t row = 0; row < 3; ++row) {
+        EXPECT_EQ(TagPath(row), dir / names[row]) << row;
+        EXPECT_TRUE(std::any_cast<FolderItemPtr>(list->CellTag(row, 0))->Exists()) << row;
+        EXPECT_TRUE(HasIcon(row)) << row;
+    }
+}
+
 TEST_F(FileList, DragsWithoutAnAdmittedFileAreRefused) {
     QMimeData others;
     others.setUrls({FileUrl(File("a.txt")), FileUrl(File("b.eml"))});
@@ -177,7 +205,7 @@ TEST_F(FileList, FilesWithoutAnIconStillGetARow) {
     PicturePtr blank = list->RowPicture(0);
     ASSERT_TRUE(blank);
     EXPECT_EQ(blank->Width(), 16);
-    EXPECT_EQ(blank->Image().pixel(8, 8), qRgb(255, 255, 255)) << "background only";
+    EXPECT_EQ(ImageOf(*blank).pixel(8, 8), qRgb(255, 255, 255)) << "background only";
     EXPECT_TRUE(HasIcon(1)) << "a folder gets the folder icon";
 }
 

@@ -12,9 +12,11 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/FolderItem.h"
 #include "platform/gui/Picture.h"
+#include "platform/gui/PictureImage.h"
 #include "support/TestSupport.h"
 #include "ui/MacIcon.h"
 
+using gui_detail::ImageOf;
 using testsupport::Emlx;
 using testsupport::TempDir;
 using testsupport::WriteFile;
@@ -25,13 +27,13 @@ namespace {
 bool AllOf(const PicturePtr& p, QRgb c) {
     for (int y = 0; y < p->Height(); ++y)
         for (int x = 0; x < p->Width(); ++x)
-            if (p->Image().pixel(x, y) != c) return false;
+            if (ImageOf(*p).pixel(x, y) != c) return false;
     return true;
 }
 
 bool EdgesOf(const PicturePtr& p, QRgb c) {
     for (int i = 0; i < p->Width(); ++i)
-        if (p->Image().pixel(p->Width() - 1, i) != c || p->Image().pixel(i, p->Height() - 1) != c)
+        if (ImageOf(*p).pixel(p->Width() - 1, i) != c || ImageOf(*p).pixel(i, p->Height() - 1) != c)
             return false;
     return true;
 }
@@ -76,10 +78,45 @@ TEST(MacIcon, NamesBeyondASCIIAndTheRootAreFound) {
 
 TEST(MacIcon, TypeConstructorsLookUpSystemIcons) {
     MacIcon byType("TEXT"), byBoth("macs", "TEXT"), folder("fold");
-    QImage text = byType.Operator_Convert()->Image();
-    EXPECT_EQ(text, byBoth.Operator_Convert()->Image());
-    EXPECT_NE(text, folder.Operator_Convert()->Image());
+    QImage text = ImageOf(*byType.Operator_Convert());
+    EXPECT_EQ(text, ImageOf(*byBoth.Operator_Convert()));
+    EXPECT_NE(text, ImageOf(*folder.Operator_Convert()));
     EXPECT_FALSE(AllOf(byType.Operator_Convert(), kWhitePixel));
+}
+
+TEST(MacIcon, IconsOfOneKindEachGetAPictureOfTheirOwn) {
+    TempDir dir;
+    for (const char* name : {"1.emlx", "2.emlx", "3.emlx", "4.emlx"})
+        WriteFile(dir / name, Emlx("a: b\n\nc\n"));
+    auto file = [&](const char* name) { return FolderItem::FromPath(dir / name); };
+    struct Case {
+        int32_t background;
+        QRgb corner;
+    } cases[] = {{carbon::kThemeBrushWhite, kWhitePixel}, {carbon::kThemeBrushBlack, kBlackPixel},
+                 {carbon::kThemeBrushWhite, kWhitePixel}};
+    for (const Case& c : cases) {
+        MacIcon first(file("1.emlx")), second(file("2.emlx"));
+        first.Background(c.background);
+        second.Background(c.background);
+        PicturePtr a = first.Operator_Convert(), b = second.Operator_Convert();
+        ASSERT_TRUE(a && b);
+        EXPECT_NE(a, b) << "no picture shared between icons";
+        EXPECT_EQ(ImageOf(*a), ImageOf(*b)) << c.background;
+        EXPECT_EQ(ImageOf(*b).pixel(31, 31), c.corner) << c.background;
+        EXPECT_FALSE(AllOf(b, c.corner)) << c.background;
+        // What the first icon's holder draws stays in that picture.
+        a->Graphics()->ForeColor(Color{255, 0, 0});
+        a->Graphics()->FillRect(0, 0, 32, 32);
+        MacIcon third(file("3.emlx"));
+        third.Background(c.background);
+        EXPECT_EQ(ImageOf(*third.Operator_Convert()), ImageOf(*b)) << c.background;
+    }
+    // Another size, another kind: drawn for what they are.
+    MacIcon small(file("4.emlx")), folder(FolderItem::FromPath(dir.path())), text(file("4.emlx"));
+    small.Size(16);
+    EXPECT_EQ(small.Operator_Convert()->Width(), 16);
+    EXPECT_FALSE(AllOf(small.Operator_Convert(), kWhitePixel));
+    EXPECT_NE(ImageOf(*folder.Operator_Convert()), ImageOf(*text.Operator_Convert()));
 }
 
 TEST(MacIcon, NilItemIsRefused) {
@@ -106,7 +143,7 @@ TEST(MacIcon, DrawNeedsAGraphicsWhenThereIsAnIcon) {
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 40; ++x)
             if (x < 20 || x >= 35 || y < 4 || y >= 19) {
-                ASSERT_EQ(target->Image().pixel(x, y), kWhitePixel) << x << "," << y;
+                ASSERT_EQ(ImageOf(*target).pixel(x, y), kWhitePixel) << x << "," << y;
             }
     EXPECT_FALSE(AllOf(target, kWhitePixel));
 }
