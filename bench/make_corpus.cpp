@@ -22,9 +22,10 @@ std::mt19937_64 rng;
 
 int Uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
 
-const char* const kWords[] = {"meeting", "report", "the", "budget", "and", "quarterly", "project",
-                              "please", "review", "attached", "from", "thanks", "regards", "update",
-                              "schedule", "for", "next", "week", "draft", "notes", "team", "a"};
+const char* const kWords[] = {"meeting", "report", "the",      "budget",   "and",  "quarterly",
+                              "project", "please", "review",   "attached", "from", "thanks",
+                              "regards", "update", "schedule", "for",      "next", "week",
+                              "draft",   "notes",  "team",     "a"};
 
 std::string Words(size_t bytes) {
     std::string s;
@@ -40,8 +41,10 @@ std::string PlainBody(size_t bytes) {
     std::string s;
     while (s.size() < bytes) {
         int r = Uniform(0, 40);
-        if (r == 0) s += "From the desk of the manager: ";
-        else if (r == 1) s += ">From an earlier message: ";
+        if (r == 0)
+            s += "From the desk of the manager: ";
+        else if (r == 1)
+            s += ">From an earlier message: ";
         s += Words(static_cast<size_t>(Uniform(20, 60)));
         s += '\n';
     }
@@ -79,8 +82,8 @@ std::string Header(int n, const std::string& boundary) {
     h += "From: Sender " + std::to_string(n % 97) + " <sender" + std::to_string(n % 97) + "@example.com>\n";
     h += "To: user@example.org\n";
     h += "Subject: " + Words(40) + "\n   " + Words(30) + "\n";
-    h += "Date: " + std::string(Uniform(0, 1) ? "Tue, " : "") + std::to_string(Uniform(1, 28)) + " Jun 2007 " +
-         std::to_string(Uniform(10, 23)) + ":" + std::to_string(Uniform(10, 59)) + ":" +
+    h += "Date: " + std::string(Uniform(0, 1) ? "Tue, " : "") + std::to_string(Uniform(1, 28)) +
+         " Jun 2007 " + std::to_string(Uniform(10, 23)) + ":" + std::to_string(Uniform(10, 59)) + ":" +
          std::to_string(Uniform(10, 59)) + (Uniform(0, 1) ? " +0200" : " -0500 (EST)") + "\n";
     h += "Mime-Version: 1.0 (Apple Message framework v752.3)\n";
     if (!boundary.empty())
@@ -143,11 +146,41 @@ size_t MessageSize(const std::string& mix) {
     return static_cast<size_t>(std::max(600.0, std::min(v, 200000.0)));
 }
 
+// The parts of a multipart message: a text part and two attachments, whose
+// contents a partial message keeps in .emlxpart files of their own.
+void AppendParts(std::string& msg, const std::filesystem::path& dir, long i, const std::string& boundary,
+                 size_t target, bool isPartial) {
+    const size_t textBytes = std::min<size_t>(target / 4 + 200, 4000);
+    const size_t attachBytes = target > textBytes + msg.size() ? target - textBytes - msg.size() : 200;
+    msg += "This is a multi-part message in MIME format.\n\n";
+    msg += "--" + boundary +
+           "\nContent-Transfer-Encoding: 7bit\nContent-Type: "
+           "text/plain;\n\tcharset=US-ASCII;\n\tformat=flowed\n\n";
+    msg += PlainBody(textBytes) + "\n";
+    const char* names[] = {"report.pdf", "photo.jpg"};
+    for (int part = 0; part < 2; ++part) {
+        msg += "--" + boundary +
+               "\nContent-Transfer-Encoding: base64\nContent-Type: application/octet-stream;\n\tname=" +
+               names[part] + "\nContent-Disposition: attachment;\n\tfilename=" + names[part] + "\n\n";
+        std::string data = Base64(attachBytes / 2);
+        if (isPartial) {
+            // The part's contents live in their own file; the message keeps its header.
+            std::ofstream(dir / (std::to_string(i) + "." + std::to_string(part + 2) + ".emlxpart"),
+                          std::ios::binary)
+                << data;
+        } else {
+            msg += data + "\n";
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: make_corpus DIR N [--mix typical|small|large|shapes] [--partial PERCENT] [--seed S]\n");
+        std::fprintf(
+            stderr,
+            "usage: make_corpus DIR N [--mix typical|small|large|shapes] [--partial PERCENT] [--seed S]\n");
         return 2;
     }
     std::filesystem::path dir = argv[1];
@@ -157,9 +190,12 @@ int main(int argc, char** argv) {
     unsigned long long seed = 1;
     for (int i = 3; i + 1 < argc; i += 2) {
         std::string k = argv[i];
-        if (k == "--mix") mix = argv[i + 1];
-        else if (k == "--partial") partial = std::atoi(argv[i + 1]);
-        else if (k == "--seed") seed = std::strtoull(argv[i + 1], nullptr, 10);
+        if (k == "--mix")
+            mix = argv[i + 1];
+        else if (k == "--partial")
+            partial = std::atoi(argv[i + 1]);
+        else if (k == "--seed")
+            seed = std::strtoull(argv[i + 1], nullptr, 10);
     }
     rng.seed(seed);
     const bool shapes = mix == "shapes";
@@ -169,7 +205,8 @@ int main(int argc, char** argv) {
         const size_t target = MessageSize(mix);
         const bool isPartial = Uniform(0, 99) < partial;
         const bool multipart = isPartial || Uniform(0, 2) != 0;
-        std::string boundary = multipart ? "Apple-Mail-" + std::to_string(i) + "-" + std::to_string(rng() % 1000000) : "";
+        std::string boundary =
+            multipart ? "Apple-Mail-" + std::to_string(i) + "-" + std::to_string(rng() % 1000000) : "";
         if (multipart && shapes) boundary = "=_Boundary=_" + std::to_string(i);
         std::string msg = Header(static_cast<int>(i), boundary) + "\n";
         if (!multipart) {
@@ -177,26 +214,10 @@ int main(int argc, char** argv) {
             WriteEmlx(dir / (std::to_string(i) + ".emlx"), shapes ? Shaped(i, msg) : msg);
             continue;
         }
-        const size_t textBytes = std::min<size_t>(target / 4 + 200, 4000);
-        const size_t attachBytes = target > textBytes + msg.size() ? target - textBytes - msg.size() : 200;
-        msg += "This is a multi-part message in MIME format.\n\n";
-        msg += "--" + boundary + "\nContent-Transfer-Encoding: 7bit\nContent-Type: text/plain;\n\tcharset=US-ASCII;\n\tformat=flowed\n\n";
-        msg += PlainBody(textBytes) + "\n";
-        const char* names[] = {"report.pdf", "photo.jpg"};
-        for (int part = 0; part < 2; ++part) {
-            msg += "--" + boundary + "\nContent-Transfer-Encoding: base64\nContent-Type: application/octet-stream;\n\tname=" +
-                   names[part] + "\nContent-Disposition: attachment;\n\tfilename=" + names[part] + "\n\n";
-            std::string data = Base64(attachBytes / 2);
-            if (isPartial) {
-                // The part's contents live in their own file; the message keeps its header.
-                std::ofstream(dir / (std::to_string(i) + "." + std::to_string(part + 2) + ".emlxpart"), std::ios::binary)
-                    << data;
-            } else {
-                msg += data + "\n";
-            }
-        }
+        AppendParts(msg, dir, i, boundary, target, isPartial);
         msg += "--" + boundary + "--\n";
-        WriteEmlx(dir / (std::to_string(i) + (isPartial ? ".partial.emlx" : ".emlx")), shapes ? Shaped(i, msg) : msg);
+        WriteEmlx(dir / (std::to_string(i) + (isPartial ? ".partial.emlx" : ".emlx")),
+                  shapes ? Shaped(i, msg) : msg);
     }
     return 0;
 }
