@@ -3,8 +3,8 @@
 // Sorts the files into message and attachment files as the Save command does,
 // creates the folder OUT with its "mbox" file, runs the real ConvertThread and
 // prints what it did. A lone "-" for the files reads their paths from standard
-// input, one per line, for lists longer than a command line takes. Exit status: 0 every record written, 1 a write failed,
-// 2 OUT could not be created, 3 wrong arguments.
+// input, one per line, for lists longer than a command line takes. Exit status: 0 every record written, 1 a
+// write failed, 2 OUT could not be created, 3 wrong arguments.
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -38,7 +38,8 @@ int main(int argc, char** argv) {
     auto folder = FolderItem::FromPath(argv[1]);
     folder->CreateAsFolder();
     if (folder->LastErrorCode() != 0) {
-        std::fprintf(stderr, "convert_files: cannot create %s (error %d)\n", argv[1], folder->LastErrorCode());
+        std::fprintf(stderr, "convert_files: cannot create %s (error %d)\n", argv[1],
+                     folder->LastErrorCode());
         return 2;
     }
     auto out = folder->Child("mbox")->CreateTextFile();
@@ -58,9 +59,10 @@ int main(int argc, char** argv) {
     Thread::JoinAll();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-    std::printf("messages %zu\nattachment files %zu\nbytes read %lld\nseconds %.3f\nmessages/s %.0f\nMB/s %.1f\n",
-                files->size(), attachments->size(), static_cast<long long>(bytesIn), seconds,
-                seconds > 0 ? files->size() / seconds : 0.0, seconds > 0 ? bytesIn / seconds / 1e6 : 0.0);
+    std::printf(
+        "messages %zu\nattachment files %zu\nbytes read %lld\nseconds %.3f\nmessages/s %.0f\nMB/s %.1f\n",
+        files->size(), attachments->size(), static_cast<long long>(bytesIn), seconds,
+        seconds > 0 ? files->size() / seconds : 0.0, seconds > 0 ? bytesIn / seconds / 1e6 : 0.0);
     if (owner->failed) {
         std::fprintf(stderr, "convert_files: a write failed; the mbox holds the records before it\n");
         return 1;

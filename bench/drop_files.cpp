@@ -145,8 +145,8 @@ int Run(const std::string& out, const std::string& listFile, bool fillOnly) {
     view->verticalScrollBar()->setValue(0);
     view->viewport()->repaint();
     if (fillOnly) {
-        std::printf("files %lld\nrows %d\nfill s %.3f\npeak RSS after fill KB %ld\n",
-                    files, list.ListCount(), filled, rssFilled);
+        std::printf("files %lld\nrows %d\nfill s %.3f\npeak RSS after fill KB %ld\n", files, list.ListCount(),
+                    filled, rssFilled);
         return list.ListCount() == files ? 0 : 1;
     }
 
@@ -159,7 +159,8 @@ int Run(const std::string& out, const std::string& listFile, bool fillOnly) {
     QEventLoop idle;
     std::thread waiter([&idle] {
         Thread::JoinAll();
-        QMetaObject::invokeMethod(&idle, [&idle] { idle.quit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &idle, [&idle] { idle.quit(); }, Qt::QueuedConnection);
     });
     idle.exec();
     waiter.join();
@@ -167,10 +168,11 @@ int Run(const std::string& out, const std::string& listFile, bool fillOnly) {
     Settle();
     const long rssSaved = PeakRssKB();
 
-    std::printf("files %lld\nrows %d\ndrop returned s %.3f\nfill s %.3f\nsave handler s %.3f\nsave s %.3f\n"
-                "peak RSS before drop KB %ld\npeak RSS after fill KB %ld\npeak RSS after save KB %ld\n",
-                files, list.ListCount(), dropReturned, filled, handlerReturned,
-                saved, rssBefore, rssFilled, rssSaved);
+    std::printf(
+        "files %lld\nrows %d\ndrop returned s %.3f\nfill s %.3f\nsave handler s %.3f\nsave s %.3f\n"
+        "peak RSS before drop KB %ld\npeak RSS after fill KB %ld\npeak RSS after save KB %ld\n",
+        files, list.ListCount(), dropReturned, filled, handlerReturned, saved, rssBefore, rssFilled,
+        rssSaved);
     return taken && answered && list.ListCount() == files ? 0 : 1;
 }
 

@@ -9,7 +9,7 @@
 class ConversionProgress {
 public:
     virtual ~ConversionProgress() = default;
-    virtual void ChangeText(const String& text) = 0;                 // the status line
+    virtual void ChangeText(const String& text) = 0;                  // the status line
     virtual void ChangeProgress(int32_t value, int32_t maximum) = 0;  // the bar at value of maximum
     virtual bool Canceled() = 0;                                      // true once Cancel was pressed
     virtual void Close() = 0;                                         // closes the sheet

@@ -257,8 +257,9 @@ void ConvertThread::Event_Run() {
         const FolderItemPtr& f = (*Files)[static_cast<size_t>(n - 1)];
         const bool due = reportDue(n);
         if (due)
-            Deref(ProgressWin).ChangeText("Processing file " + Str(n) + " of " + Str(total) + ": " +
-                                          Deref(f).DisplayName());
+            Deref(ProgressWin)
+                .ChangeText("Processing file " + Str(n) + " of " + Str(total) + ": " +
+                            Deref(f).DisplayName());
         EMLXtoMBOX(f);
         if (writeFailed_) return stopOnFailedWrite();
         if (due) Deref(ProgressWin).ChangeProgress(static_cast<int32_t>(n), static_cast<int32_t>(total));

@@ -17,7 +17,8 @@ namespace {
 
 const std::filesystem::path& WorkDir() {
     static const std::filesystem::path dir = [] {
-        std::filesystem::path base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
+        std::filesystem::path base =
+            std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
         auto d = base / ("ornitrel-fuzz-" + std::to_string(::getpid()));
         std::filesystem::create_directories(d);
         return d;
@@ -26,7 +27,8 @@ const std::filesystem::path& WorkDir() {
 }
 
 void Write(const std::filesystem::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(p, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 void Fail(const char* what, const std::string& mbox) {
@@ -39,8 +41,10 @@ void Fail(const char* what, const std::string& mbox) {
 void Check(const std::string& mbox) {
     if (mbox.empty()) return;
     if (mbox.compare(0, 5, "From ") != 0) Fail("the record does not begin with \"From \"", mbox);
-    if (mbox.size() < 2 || mbox.compare(mbox.size() - 2, 2, "\n\n") != 0) Fail("the record does not end with an empty line", mbox);
-    if (mbox.find("\nFrom ") != std::string::npos) Fail("a line after the separator begins with \"From \"", mbox);
+    if (mbox.size() < 2 || mbox.compare(mbox.size() - 2, 2, "\n\n") != 0)
+        Fail("the record does not end with an empty line", mbox);
+    if (mbox.find("\nFrom ") != std::string::npos)
+        Fail("a line after the separator begins with \"From \"", mbox);
 }
 
 }  // namespace
@@ -54,9 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int parts = in.ConsumeIntegralInRange<int>(0, 4);
     std::vector<std::filesystem::path> attachmentPaths;
     for (int i = 0; i < parts; ++i) {
-        const std::string number = in.ConsumeBool() ? std::to_string(in.ConsumeIntegralInRange<int>(-1, 6)) : in.ConsumeRandomLengthString(4);
+        const std::string number = in.ConsumeBool() ? std::to_string(in.ConsumeIntegralInRange<int>(-1, 6))
+                                                    : in.ConsumeRandomLengthString(4);
         std::string name = "7." + number + ".emlxpart";
-        if (name.find('/') != std::string::npos || name.find('\0') != std::string::npos) name = "7.1.emlxpart";
+        if (name.find('/') != std::string::npos || name.find('\0') != std::string::npos)
+            name = "7.1.emlxpart";
         attachmentPaths.push_back(dir / name);
         Write(attachmentPaths.back(), in.ConsumeRandomLengthString(512));
     }

@@ -30,11 +30,25 @@ String CreditsText() {
         "IT, EVEN WHEN THE MAKER HAS BEEN TOLD THAT SUCH DAMAGE COULD HAPPEN.";
     return Join(
         {
-            "<b>Engineering:</b>", name, name, name, "",
-            "<b>Artwork:</b>", name, "",
-            "<b>Documentation:</b>", name, "",
-            "<b>Testing:</b>", name, name, name, "       ",
-            "<b><i>With special thanks to:</i></b>", name, "",
+            "<b>Engineering:</b>",
+            name,
+            name,
+            name,
+            "",
+            "<b>Artwork:</b>",
+            name,
+            "",
+            "<b>Documentation:</b>",
+            name,
+            "",
+            "<b>Testing:</b>",
+            name,
+            name,
+            name,
+            "       ",
+            "<b><i>With special thanks to:</i></b>",
+            name,
+            "",
             "<b>Disclaimer:</b>",
             "<font size=\"10\">" + disclaimer + "</font>",
         },
@@ -45,37 +59,36 @@ String CreditsText() {
 constexpr carbon::WindowAttributes kAttributesCleared = 0x3E8;
 
 const PropertyList kWindowDesign = {
-    {"Title", "About"},
-    {"Width", 284},
-    {"Height", 326},
-    {"MinWidth", 64},
-    {"MinHeight", 64},
-    {"MaxWidth", 32000},
-    {"MaxHeight", 32000},
-    {"Placement", 2},
-    {"Frame", 0},
-    {"Composite", false},
-    {"HasBackColor", false},
-    {"BackColor", kWhite},
-    {"Visible", true},
-    {"FullScreen", false},
-    {"MenuBarVisible", true},
-    {"CloseButton", true},
-    {"Resizeable", false},
-    {"LiveResize", false},
-    {"MaximizeButton", false},
-    {"MinimizeButton", true},
+    {"Title", "About"},    {"Width", 284},        {"Height", 326},           {"MinWidth", 64},
+    {"MinHeight", 64},     {"MaxWidth", 32000},   {"MaxHeight", 32000},      {"Placement", 2},
+    {"Frame", 0},          {"Composite", false},  {"HasBackColor", false},   {"BackColor", kWhite},
+    {"Visible", true},     {"FullScreen", false}, {"MenuBarVisible", true},  {"CloseButton", true},
+    {"Resizeable", false}, {"LiveResize", false}, {"MaximizeButton", false}, {"MinimizeButton", true},
     {"MacProcID", 0},
 };
 
 const PropertyList kAppIconCanvas = {
-    {"Index", kNoIndex},       {"Left", 110},           {"Top", 8},
-    {"Width", 64},             {"Height", 64},          {"Name", "AppIconCanvas"},
-    {"InitialParent", ""},     {"EraseBackground", true}, {"AcceptFocus", false},
-    {"AcceptTabs", false},     {"UseFocusRing", true},  {"Visible", true},
-    {"Enabled", true},         {"AutoDeactivate", true}, {"HelpTag", ""},
-    {"TabPanelIndex", 0},      {"LockLeft", false},     {"LockTop", false},
-    {"LockRight", false},      {"LockBottom", false},   {"TabIndex", 0},
+    {"Index", kNoIndex},
+    {"Left", 110},
+    {"Top", 8},
+    {"Width", 64},
+    {"Height", 64},
+    {"Name", "AppIconCanvas"},
+    {"InitialParent", ""},
+    {"EraseBackground", true},
+    {"AcceptFocus", false},
+    {"AcceptTabs", false},
+    {"UseFocusRing", true},
+    {"Visible", true},
+    {"Enabled", true},
+    {"AutoDeactivate", true},
+    {"HelpTag", ""},
+    {"TabPanelIndex", 0},
+    {"LockLeft", false},
+    {"LockTop", false},
+    {"LockRight", false},
+    {"LockBottom", false},
+    {"TabIndex", 0},
     {"TabStop", true},
 };
 
@@ -83,22 +96,23 @@ const PropertyList kAppIconCanvas = {
 PropertyList labelDesign(const char* name, int32_t top, int32_t height, const char* text, bool bold,
                          bool multiline, int32_t tabIndex) {
     return {
-        {"Index", kNoIndex},    {"Left", 20},            {"Top", top},
-        {"Width", 244},         {"Height", height},      {"Name", name},
-        {"InitialParent", ""},  {"Text", text},          {"TextAlign", 1},
-        {"TextColor", kBlack},  {"TextFont", "System"},  {"Bold", bold},
-        {"Italic", false},      {"Underline", false},    {"Multiline", multiline},
-        {"Visible", true},      {"Enabled", true},       {"AutoDeactivate", false},
-        {"HelpTag", ""},        {"DataField", ""},       {"DataSource", ""},
-        {"TabPanelIndex", 0},   {"LockLeft", false},     {"LockTop", false},
-        {"LockRight", false},   {"LockBottom", false},   {"TabIndex", tabIndex},
+        {"Index", kNoIndex},   {"Left", 20},           {"Top", top},
+        {"Width", 244},        {"Height", height},     {"Name", name},
+        {"InitialParent", ""}, {"Text", text},         {"TextAlign", 1},
+        {"TextColor", kBlack}, {"TextFont", "System"}, {"Bold", bold},
+        {"Italic", false},     {"Underline", false},   {"Multiline", multiline},
+        {"Visible", true},     {"Enabled", true},      {"AutoDeactivate", false},
+        {"HelpTag", ""},       {"DataField", ""},      {"DataSource", ""},
+        {"TabPanelIndex", 0},  {"LockLeft", false},    {"LockTop", false},
+        {"LockRight", false},  {"LockBottom", false},  {"TabIndex", tabIndex},
         {"TabStop", true},
     };
 }
 
 const PropertyList kStatAppName = labelDesign("StatAppName", 86, 16, "kAppName", true, false, 1);
 const PropertyList kStatAppVersion = labelDesign("StatAppVersion", 112, 12, "kAppVersion", false, false, 2);
-const PropertyList kStatAppCopyright = labelDesign("StatAppCopyright", 280, 42, "kAppCopyright", false, true, 4);
+const PropertyList kStatAppCopyright =
+    labelDesign("StatAppCopyright", 280, 42, "kAppCopyright", false, true, 4);
 
 const PropertyList kEditAppCredits = {
     {"Index", kNoIndex},
@@ -179,7 +193,8 @@ void AboutWindow::AppIconCanvas_Paint(Graphics& g) {
 void AboutWindow::AddMenuHandlers(Window& w) {
     auto self = RuntimeCheckCast<class AboutWindow>(w.shared_from_this());
     _AddMenuHandler("FileClose", RuntimeCreateDelegate(self.get(), &AboutWindow::_FileClose_Action));
-    _AddMenuHandler("FileCloseWindow", RuntimeCreateDelegate(self.get(), &AboutWindow::_FileCloseWindow_Action));
+    _AddMenuHandler("FileCloseWindow",
+                    RuntimeCreateDelegate(self.get(), &AboutWindow::_FileCloseWindow_Action));
 }
 
 bool AboutWindow::_FileClose_Action() {

@@ -10,7 +10,7 @@ namespace {
 
 constexpr int16_t kOnSystemDisk = -32768;
 constexpr uint32_t kCatalogInfoWanted = 0x0008181E;  // flags, volume, parent, node ID,
-                                                      // Finder info and user access
+                                                     // Finder info and user access
 constexpr int32_t kBrushWhite = -2;
 
 MemoryBlockPtr NewBlock(int64_t size) { return std::make_shared<MemoryBlock>(size); }
@@ -59,8 +59,8 @@ void MacIcon::Draw(const std::shared_ptr<Graphics>& g, int32_t x, int32_t y) {
     // The platform's rectangle leaves out its bottom and right edges.
     auto rect = GetRect(y, x, static_cast<int32_t>(int64_t{y} + pSize - 1),
                         static_cast<int32_t>(int64_t{x} + pSize - 1));
-    carbon::PlotIconRef(rect->Ptr(), static_cast<int16_t>(pAlignment),
-                        static_cast<int16_t>(pTransform), 0, iconRef);
+    carbon::PlotIconRef(rect->Ptr(), static_cast<int16_t>(pAlignment), static_cast<int16_t>(pTransform), 0,
+                        iconRef);
 }
 
 int32_t MacIcon::Size() const { return pSize; }
@@ -88,8 +88,7 @@ bool MacIcon::ContainsPoint(int32_t iconLeft, int32_t iconTop, int32_t x, int32_
     auto rect = GetRect(iconTop, iconLeft, static_cast<int32_t>(int64_t{iconTop} + pSize - 1),
                         static_cast<int32_t>(int64_t{iconLeft} + pSize - 1));
     if (!IsValidIconRef(iconRef)) return false;
-    return carbon::PtInIconRef(point->Ptr(), rect->Ptr(), static_cast<int16_t>(pAlignment), 0,
-                               iconRef);
+    return carbon::PtInIconRef(point->Ptr(), rect->Ptr(), static_cast<int16_t>(pAlignment), 0, iconRef);
 }
 
 MacIcon::~MacIcon() {
@@ -155,8 +154,7 @@ MemoryBlockPtr MacIcon::GetRect(int32_t top, int32_t left, int32_t bottom, int32
 
 int32_t MacIcon::GetIconRef(const String& creator, const String& type) {
     auto ref = NewBlock(4);
-    if (carbon::GetIconRef(kOnSystemDisk, StringToOSType(creator), StringToOSType(type),
-                           ref->Ptr()) != 0)
+    if (carbon::GetIconRef(kOnSystemDisk, StringToOSType(creator), StringToOSType(type), ref->Ptr()) != 0)
         return 0;
     return ref->Int32Value(0);
 }
@@ -168,8 +166,8 @@ int32_t MacIcon::GetIconRef(const FolderItemPtr& item) {
     if (!fsRef) return 0;
     auto catalog = NewBlock(carbon::kFSCatalogInfoSize);
     auto name = NewBlock(carbon::kHFSUniStr255Size);
-    if (carbon::FSGetCatalogInfo(fsRef->Ptr(), kCatalogInfoWanted, catalog->Ptr(), name->Ptr(),
-                                 nullptr, nullptr) != 0)
+    if (carbon::FSGetCatalogInfo(fsRef->Ptr(), kCatalogInfoWanted, catalog->Ptr(), name->Ptr(), nullptr,
+                                 nullptr) != 0)
         return 0;
     uint16_t length = name->UInt16Value(0);
     if (length > 255) return 0;  // not a name the File Manager gives

@@ -23,8 +23,10 @@ void addItem(MenuBar& bar, const ItemDesign& d) {
     item->SetAutoEnable(true);
     item->SetText(d.text);
     item->SetKeyboardShortcut(d.shortcut);
-    if (*d.menu == '\0') bar.Append(item);
-    else Deref(bar.Child(d.menu)).Append(item);
+    if (*d.menu == '\0')
+        bar.Append(item);
+    else
+        Deref(bar.Child(d.menu)).Append(item);
 }
 
 }  // namespace

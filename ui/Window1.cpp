@@ -12,39 +12,24 @@
 namespace {
 
 const PropertyList kWindowDesign = {
-    {"Placement", 0},
-    {"Width", 300},
-    {"Height", 482},
-    {"MinWidth", 64},
-    {"MinHeight", 64},
-    {"MaxWidth", 32000},
-    {"MaxHeight", 32000},
-    {"Frame", 0},
-    {"Composite", false},
-    {"HasBackColor", false},
-    {"BackColor", kWhite},
-    {"Title", "Untitled"},
-    {"Visible", true},
-    {"FullScreen", false},
-    {"MenuBarVisible", true},
-    {"CloseButton", true},
-    {"Resizeable", false},
-    {"LiveResize", false},
-    {"MaximizeButton", false},
-    {"MinimizeButton", true},
+    {"Placement", 0},      {"Width", 300},          {"Height", 482},           {"MinWidth", 64},
+    {"MinHeight", 64},     {"MaxWidth", 32000},     {"MaxHeight", 32000},      {"Frame", 0},
+    {"Composite", false},  {"HasBackColor", false}, {"BackColor", kWhite},     {"Title", "Untitled"},
+    {"Visible", true},     {"FullScreen", false},   {"MenuBarVisible", true},  {"CloseButton", true},
+    {"Resizeable", false}, {"LiveResize", false},   {"MaximizeButton", false}, {"MinimizeButton", true},
     {"MacProcID", 0},
 };
 
 const PropertyList kLblExplain = {
-    {"Index", kNoIndex},     {"Left", 20},           {"Top", 14},
-    {"Width", 260},          {"Height", 20},         {"Name", "lblExplain"},
-    {"InitialParent", ""},   {"Text", "Ornitrel"},   {"TextAlign", 0},
-    {"TextColor", kBlack},   {"TextFont", "System"}, {"Bold", true},
-    {"Italic", false},       {"Underline", false},   {"Multiline", false},
-    {"Visible", true},       {"Enabled", true},      {"AutoDeactivate", true},
-    {"HelpTag", ""},         {"DataField", ""},      {"DataSource", ""},
-    {"TabPanelIndex", 0},    {"LockLeft", false},    {"LockTop", false},
-    {"LockRight", false},    {"LockBottom", false},  {"TabIndex", 0},
+    {"Index", kNoIndex},   {"Left", 20},           {"Top", 14},
+    {"Width", 260},        {"Height", 20},         {"Name", "lblExplain"},
+    {"InitialParent", ""}, {"Text", "Ornitrel"},   {"TextAlign", 0},
+    {"TextColor", kBlack}, {"TextFont", "System"}, {"Bold", true},
+    {"Italic", false},     {"Underline", false},   {"Multiline", false},
+    {"Visible", true},     {"Enabled", true},      {"AutoDeactivate", true},
+    {"HelpTag", ""},       {"DataField", ""},      {"DataSource", ""},
+    {"TabPanelIndex", 0},  {"LockLeft", false},    {"LockTop", false},
+    {"LockRight", false},  {"LockBottom", false},  {"TabIndex", 0},
     {"TabStop", true},
 };
 
@@ -130,22 +115,22 @@ const PropertyList kLstFiles = {
 PropertyList buttonDesign(const char* name, int32_t left, int32_t top, int32_t width, int32_t height,
                           const char* caption, bool isDefault, bool visible, int32_t tabIndex) {
     return {
-        {"Index", kNoIndex},     {"Left", left},        {"Top", top},
-        {"Width", width},        {"Height", height},    {"Name", name},
-        {"InitialParent", ""},   {"Caption", caption},  {"Default", isDefault},
-        {"Cancel", false},       {"TextFont", "System"}, {"Bold", false},
-        {"Italic", false},       {"Underline", false},  {"Visible", visible},
-        {"Enabled", true},       {"AutoDeactivate", true}, {"HelpTag", ""},
-        {"TabPanelIndex", 0},    {"LockLeft", false},   {"LockTop", false},
-        {"LockRight", false},    {"LockBottom", false}, {"TabIndex", tabIndex},
+        {"Index", kNoIndex},      {"Left", left},       {"Top", top},           {"Width", width},
+        {"Height", height},       {"Name", name},       {"InitialParent", ""},  {"Caption", caption},
+        {"Default", isDefault},   {"Cancel", false},    {"TextFont", "System"}, {"Bold", false},
+        {"Italic", false},        {"Underline", false}, {"Visible", visible},   {"Enabled", true},
+        {"AutoDeactivate", true}, {"HelpTag", ""},      {"TabPanelIndex", 0},   {"LockLeft", false},
+        {"LockTop", false},       {"LockRight", false}, {"LockBottom", false},  {"TabIndex", tabIndex},
         {"TabStop", true},
     };
 }
 
 const PropertyList kBtnSave = buttonDesign("btnSave", 171, 441, 109, 20, "Save mbox...", true, true, 3);
 const PropertyList kBtnClear = buttonDesign("btnClear", 90, 442, 69, 20, "Clear", false, true, 4);
-const PropertyList kPushButton1 = buttonDesign("PushButton1", 154, 132, 126, 18, "Report a problem...", false, true, 5);
-const PropertyList kPushButton2 = buttonDesign("PushButton2", 20, 132, 122, 18, "Donate via PayPal", false, true, 6);
+const PropertyList kPushButton1 =
+    buttonDesign("PushButton1", 154, 132, 126, 18, "Report a problem...", false, true, 5);
+const PropertyList kPushButton2 =
+    buttonDesign("PushButton2", 20, 132, 122, 18, "Donate via PayPal", false, true, 6);
 const PropertyList kPushButton3 = buttonDesign("PushButton3", 20, 441, 58, 20, "Add...", false, false, 7);
 
 }  // namespace
@@ -214,8 +199,8 @@ std::shared_ptr<QuitMenuItem> Window1::FileQuit() { return menuItem<QuitMenuItem
 // save.
 void Window1::Done() {}
 
-std::shared_ptr<std::vector<FolderItemPtr>> Window1::SelectMultipleFiles(const std::shared_ptr<Window>& parent,
-                                                                         const std::vector<String>& fileTypes) {
+std::shared_ptr<std::vector<FolderItemPtr>> Window1::SelectMultipleFiles(
+    const std::shared_ptr<Window>& parent, const std::vector<String>& fileTypes) {
     (void)parent;
     (void)fileTypes;
     return nullptr;

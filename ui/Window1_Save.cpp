@@ -67,13 +67,16 @@ void Window1::btnSave_Action() {
     Listbox& list = ControlAs<Listbox>("lstFiles");
     for (int32_t row = 0; row <= list.ListCount() - 1; ++row) {
         FolderItemPtr item = RowFile(list.CellTag(row, 0));
-        if (StrEqual(Right(Deref(item).Name(), 9), ".emlxpart")) attachmentFiles->push_back(item);
-        else files->push_back(item);
+        if (StrEqual(Right(Deref(item).Name(), 9), ".emlxpart"))
+            attachmentFiles->push_back(item);
+        else
+            files->push_back(item);
         YieldToScheduler();
     }
 
     if (files->empty()) {
-        ShowAlert(self, "No messages selected", "The utility was unable to detect any valid files for conversion.");
+        ShowAlert(self, "No messages selected",
+                  "The utility was unable to detect any valid files for conversion.");
         return;
     }
 
@@ -94,7 +97,8 @@ void Window1::WriteFailed() {
     RunOnMainThread([weak] {
         auto window = weak.lock();
         if (!window || window->IsClosed() || QuitRequested()) return;
-        ShowAlert(window, "Failed Writing File",
-                  "The mbox file could not be written completely. Please try again with a different location.");
+        ShowAlert(
+            window, "Failed Writing File",
+            "The mbox file could not be written completely. Please try again with a different location.");
     });
 }

@@ -46,11 +46,11 @@ inline constexpr int kHFSUniStr255Size = 512;
 
 // Results.
 inline constexpr OSErr noErr = 0;
-inline constexpr OSErr nsvErr = -35;       // no such volume
-inline constexpr OSErr bdNamErr = -37;     // bad file name
-inline constexpr OSErr fnfErr = -43;       // file not found
+inline constexpr OSErr nsvErr = -35;    // no such volume
+inline constexpr OSErr bdNamErr = -37;  // bad file name
+inline constexpr OSErr fnfErr = -43;    // file not found
 inline constexpr OSErr paramErr = -50;
-inline constexpr OSErr dirNFErr = -120;    // directory not found
+inline constexpr OSErr dirNFErr = -120;  // directory not found
 inline constexpr OSErr noSuchIconErr = -2582;
 
 inline constexpr SInt16 kOnSystemDisk = -32768;
@@ -113,10 +113,9 @@ static_assert(sizeof(FSCatalogInfo) == kFSCatalogInfoSize);
 OSErr GetIconRef(SInt16 vRefNum, OSType creator, OSType iconType, void* theIconRef);
 // The icon of the file inRef names. inFileName holds inFileNameLength UTF-16
 // units; inCatalogInfo the inWhichInfo fields of FSGetCatalogInfo. outLabel: 2 bytes.
-OSErr GetIconRefFromFileInfo(const void* inRef, UniCharCount inFileNameLength,
-                             const void* inFileName, FSCatalogInfoBitmap inWhichInfo,
-                             const void* inCatalogInfo, IconServicesUsageFlags inUsageFlags,
-                             IconRef* outIconRef, void* outLabel);
+OSErr GetIconRefFromFileInfo(const void* inRef, UniCharCount inFileNameLength, const void* inFileName,
+                             FSCatalogInfoBitmap inWhichInfo, const void* inCatalogInfo,
+                             IconServicesUsageFlags inUsageFlags, IconRef* outIconRef, void* outLabel);
 Boolean IsValidIconRef(IconRef theIconRef);
 // Each successful Get* hands out one reference, AcquireIconRef one more of a valid
 // reference; ReleaseIconRef gives one back.
@@ -135,9 +134,8 @@ Boolean PtInIconRef(const void* testPt, const void* iconRect, IconAlignmentType 
 // With volumeIndex 0 the volume is the one whose narrowed device number is
 // volume; otherwise the volumeIndex-th mounted volume. rootDirectory (80 bytes)
 // receives the FSRef of its root folder; volumeName (512 bytes) its name.
-OSErr FSGetVolumeInfo(FSVolumeRefNum volume, ItemCount volumeIndex,
-                      FSVolumeRefNum* actualVolume, FSVolumeInfoBitmap whichInfo, void* info,
-                      void* volumeName, void* rootDirectory);
+OSErr FSGetVolumeInfo(FSVolumeRefNum volume, ItemCount volumeIndex, FSVolumeRefNum* actualVolume,
+                      FSVolumeInfoBitmap whichInfo, void* info, void* volumeName, void* rootDirectory);
 // The volume reference number of a file item (its device number narrowed to 16
 // bits) and the ID (inode) of the folder that holds it; 1 at the root, 0 when
 // the folder cannot be read. Linux cannot open a folder by its inode, so giving
@@ -151,8 +149,8 @@ OSErr FSpMakeFSRef(const void* source, void* newRef);
 // The item called name (nameLength UTF-16 units) inside the folder parentRef.
 OSErr FSMakeFSRefUnicode(const void* parentRef, UniCharCount nameLength, const void* name,
                          TextEncoding textEncodingHint, void* newRef);
-OSErr FSGetCatalogInfo(const void* ref, FSCatalogInfoBitmap whichInfo, void* catalogInfo,
-                       void* outName, void* fsSpec, void* parentRef);
+OSErr FSGetCatalogInfo(const void* ref, FSCatalogInfoBitmap whichInfo, void* catalogInfo, void* outName,
+                       void* fsSpec, void* parentRef);
 
 // ---- Appearance Manager -----------------------------------------------------
 

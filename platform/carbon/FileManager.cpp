@@ -109,8 +109,10 @@ bool IsPlainName(const std::string& name) {
 // known: the item's stat when the caller has just taken it.
 OSErr MakeRef(const std::string& path, void* newRef, const struct stat* known = nullptr) {
     struct stat st {};
-    if (known) st = *known;
-    else if (!StatItem(path, st)) return fnfErr;
+    if (known)
+        st = *known;
+    else if (!StatItem(path, st))
+        return fnfErr;
     FSRefRecord rec{};
     const size_t slash = path.find_last_of('/');
     const size_t nameLength = slash == std::string::npos ? 0 : path.size() - slash - 1;
@@ -147,8 +149,7 @@ std::optional<std::string> ResolveRef(const void* ref, struct stat* out = nullpt
     auto path = PathOfRecord(rec);
     if (!path) return std::nullopt;
     struct stat st {};
-    if (!StatItem(*path, st) || st.st_dev != rec.device || st.st_ino != rec.inode)
-        return std::nullopt;
+    if (!StatItem(*path, st) || st.st_dev != rec.device || st.st_ino != rec.inode) return std::nullopt;
     if (out) *out = st;
     return path;
 }
@@ -178,8 +179,7 @@ std::optional<std::string> FindFolder(int16_t vRefNum, int32_t dirID, struct sta
         return S_ISDIR(st.st_mode) ? std::optional<std::string>(std::move(seen)) : std::nullopt;
     auto path = DirectoryIDs::Shared().Find(vRefNum, dirID);
     if (!path) return std::nullopt;
-    if (::stat(path->c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
-        static_cast<int32_t>(st.st_ino) != dirID)
+    if (::stat(path->c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || static_cast<int32_t>(st.st_ino) != dirID)
         return std::nullopt;
     return path;
 }
@@ -205,8 +205,7 @@ std::string UnescapeMountPath(const std::string& s) {
         auto octal = [&](size_t k) { return s[k] >= '0' && s[k] <= '7'; };
         if (s[i] == '\\' && i + 3 < s.size() && s[i + 1] <= '3' && octal(i + 1) && octal(i + 2) &&
             octal(i + 3)) {
-            out.push_back(static_cast<char>((s[i + 1] - '0') * 64 + (s[i + 2] - '0') * 8 +
-                                            (s[i + 3] - '0')));
+            out.push_back(static_cast<char>((s[i + 1] - '0') * 64 + (s[i + 2] - '0') * 8 + (s[i + 3] - '0')));
             i += 3;
         } else {
             out.push_back(s[i]);
@@ -322,8 +321,8 @@ OSErr FSMakeFSRefUnicode(const void* parentRef, UniCharCount nameLength, const v
     return MakeRef(JoinPath(*folder, bytes), newRef);
 }
 
-OSErr FSGetCatalogInfo(const void* ref, FSCatalogInfoBitmap whichInfo, void* catalogInfo,
-                       void* outName, void* fsSpec, void* parentRef) {
+OSErr FSGetCatalogInfo(const void* ref, FSCatalogInfoBitmap whichInfo, void* catalogInfo, void* outName,
+                       void* fsSpec, void* parentRef) {
     struct stat st {};
     auto path = ResolveRef(ref, &st);
     if (!path) return IsFSRefOfOurs(ref) ? fnfErr : paramErr;
@@ -385,14 +384,19 @@ std::u16string NameToUTF16(std::string_view bytes) {
         }
         int extra = 0;
         uint32_t cp = 0, min = 0;
-        if ((b0 & 0xE0) == 0xC0) extra = 1, cp = b0 & 0x1F, min = 0x80;
-        else if ((b0 & 0xF0) == 0xE0) extra = 2, cp = b0 & 0x0F, min = 0x800;
-        else if ((b0 & 0xF8) == 0xF0) extra = 3, cp = b0 & 0x07, min = 0x10000;
+        if ((b0 & 0xE0) == 0xC0)
+            extra = 1, cp = b0 & 0x1F, min = 0x80;
+        else if ((b0 & 0xF0) == 0xE0)
+            extra = 2, cp = b0 & 0x0F, min = 0x800;
+        else if ((b0 & 0xF8) == 0xF0)
+            extra = 3, cp = b0 & 0x07, min = 0x10000;
         bool ok = extra > 0 && i + static_cast<size_t>(extra) < bytes.size();
         for (int k = 1; ok && k <= extra; ++k) {
             auto b = static_cast<unsigned char>(bytes[i + k]);
-            if ((b & 0xC0) != 0x80) ok = false;
-            else cp = (cp << 6) | (b & 0x3F);
+            if ((b & 0xC0) != 0x80)
+                ok = false;
+            else
+                cp = (cp << 6) | (b & 0x3F);
         }
         // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
         if (ok && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
@@ -419,8 +423,7 @@ bool NameFromUTF16(std::u16string_view units, std::string& out) {
         uint32_t u = units[i];
         uint32_t cp = u;
         if (u >= 0xD800 && u <= 0xDBFF) {
-            if (i + 1 >= units.size() || units[i + 1] < 0xDC00 || units[i + 1] > 0xDFFF)
-                return false;
+            if (i + 1 >= units.size() || units[i + 1] < 0xDC00 || units[i + 1] > 0xDFFF) return false;
             cp = 0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00);
             ++i;
         } else if (u >= 0xDC80 && u <= 0xDCFF) {

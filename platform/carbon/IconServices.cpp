@@ -64,9 +64,7 @@ IconTable& Icons() {
 
 QPainter* currentPort = nullptr;
 
-bool OnGuiThread() {
-    return qGuiApp && QThread::currentThread() == qGuiApp->thread();
-}
+bool OnGuiThread() { return qGuiApp && QThread::currentThread() == qGuiApp->thread(); }
 
 // The first of the names the icon theme has.
 QString FirstThemeIcon(const std::vector<QString>& names) {
@@ -105,40 +103,40 @@ const IconEntry* Entry(IconRef ref) {
 
 std::vector<QString> NamesForType(OSType type) {
     switch (type) {
-    case 0x54455854:  // 'TEXT'
-    case 0x75747874:  // 'utxt'
-        return {"text-x-generic"};
-    case 0x666F6C64:  // 'fold'
-    case 0x6F666C64:  // 'ofld'
-        return {"folder", "inode-directory"};
-    case 0x4150504C:  // 'APPL'
-        return {"application-x-executable"};
-    case 0x6864736B:  // 'hdsk'
-    case 0x6469736B:  // 'disk'
-        return {"drive-harddisk"};
-    case 0x7472736B:  // 'trsh'
-        return {"user-trash"};
-    case 0x50494354:  // 'PICT'
-    case 0x4A504547:  // 'JPEG'
-    case 0x504E4766:  // 'PNGf'
-    case 0x47494666:  // 'GIFf'
-    case 0x54494646:  // 'TIFF'
-        return {"image-x-generic"};
-    case 0x50444620:  // 'PDF '
-        return {"application-pdf", "x-office-document"};
-    case 0x4D6F6F56:  // 'MooV'
-        return {"video-x-generic"};
-    case 0x41494646:  // 'AIFF'
-    case 0x4D504733:  // 'MPG3'
-        return {"audio-x-generic"};
-    default:
-        return {"unknown", "application-x-generic", "text-x-generic"};
+        case 0x54455854:  // 'TEXT'
+        case 0x75747874:  // 'utxt'
+            return {"text-x-generic"};
+        case 0x666F6C64:  // 'fold'
+        case 0x6F666C64:  // 'ofld'
+            return {"folder", "inode-directory"};
+        case 0x4150504C:  // 'APPL'
+            return {"application-x-executable"};
+        case 0x6864736B:  // 'hdsk'
+        case 0x6469736B:  // 'disk'
+            return {"drive-harddisk"};
+        case 0x7472736B:  // 'trsh'
+            return {"user-trash"};
+        case 0x50494354:  // 'PICT'
+        case 0x4A504547:  // 'JPEG'
+        case 0x504E4766:  // 'PNGf'
+        case 0x47494666:  // 'GIFf'
+        case 0x54494646:  // 'TIFF'
+            return {"image-x-generic"};
+        case 0x50444620:  // 'PDF '
+            return {"application-pdf", "x-office-document"};
+        case 0x4D6F6F56:  // 'MooV'
+            return {"video-x-generic"};
+        case 0x41494646:  // 'AIFF'
+        case 0x4D504733:  // 'MPG3'
+            return {"audio-x-generic"};
+        default: return {"unknown", "application-x-generic", "text-x-generic"};
     }
 }
 
 bool IsVolumeRoot(const QByteArray& path) {
     if (path == "/") return true;
-    struct stat self {}, parent {};
+    struct stat self {
+    }, parent{};
     QByteArray up = path + "/..";
     return ::stat(path.constData(), &self) == 0 && ::stat(up.constData(), &parent) == 0 &&
            self.st_dev != parent.st_dev;
@@ -156,14 +154,14 @@ QRect Placement(const QRect& rect, IconAlignmentType align) {
     int x = rect.left() + (rect.width() - edge) / 2;
     int y = rect.top() + (rect.height() - edge) / 2;
     switch (align & 0x3) {
-    case 2: y = rect.top(); break;
-    case 3: y = rect.bottom() + 1 - edge; break;
-    default: break;
+        case 2: y = rect.top(); break;
+        case 3: y = rect.bottom() + 1 - edge; break;
+        default: break;
     }
     switch (align & 0xC) {
-    case 0x8: x = rect.left(); break;
-    case 0xC: x = rect.right() + 1 - edge; break;
-    default: break;
+        case 0x8: x = rect.left(); break;
+        case 0xC: x = rect.right() + 1 - edge; break;
+        default: break;
     }
     return QRect(x, y, edge, edge);
 }
@@ -171,9 +169,9 @@ QRect Placement(const QRect& rect, IconAlignmentType align) {
 QIcon::Mode ModeFor(IconTransformType transform) {
     if (transform & kTransformSelected) return QIcon::Selected;
     switch (transform & 0xFF) {
-    case kTransformDisabled:
-    case kTransformOffline: return QIcon::Disabled;
-    default: return QIcon::Normal;
+        case kTransformDisabled:
+        case kTransformOffline: return QIcon::Disabled;
+        default: return QIcon::Normal;
     }
 }
 
@@ -226,23 +224,28 @@ QString IconNameForFile(const QByteArray& nativePath) {
 bool BrushColor(ThemeBrush brush, QColor& color) {
     const QPalette palette = qGuiApp ? QGuiApplication::palette() : QPalette();
     switch (brush) {
-    case -5:
-    case -3: color = palette.color(QPalette::Active, QPalette::Highlight); return true;
-    case -4: color = palette.color(QPalette::Inactive, QPalette::Highlight); return true;
-    case -2: color = Qt::white; return true;
-    case -1: color = Qt::black; return true;
-    case 1: case 3: case 5: case 7:
-        color = palette.color(QPalette::Active, QPalette::Window); return true;
-    case 2: case 4: case 6: case 8:
-        color = palette.color(QPalette::Inactive, QPalette::Window); return true;
-    case 9: color = palette.color(QPalette::Base).darker(105); return true;
-    case 10: case 11: case 16:
-        color = palette.color(QPalette::Base); return true;
-    case 12: color = palette.color(QPalette::Mid); return true;
-    case 13: color = palette.color(QPalette::Text); return true;
-    case 14: color = palette.color(QPalette::Highlight); return true;
-    case 15: color = Qt::white; return true;
-    default: return false;
+        case -5:
+        case -3: color = palette.color(QPalette::Active, QPalette::Highlight); return true;
+        case -4: color = palette.color(QPalette::Inactive, QPalette::Highlight); return true;
+        case -2: color = Qt::white; return true;
+        case -1: color = Qt::black; return true;
+        case 1:
+        case 3:
+        case 5:
+        case 7: color = palette.color(QPalette::Active, QPalette::Window); return true;
+        case 2:
+        case 4:
+        case 6:
+        case 8: color = palette.color(QPalette::Inactive, QPalette::Window); return true;
+        case 9: color = palette.color(QPalette::Base).darker(105); return true;
+        case 10:
+        case 11:
+        case 16: color = palette.color(QPalette::Base); return true;
+        case 12: color = palette.color(QPalette::Mid); return true;
+        case 13: color = palette.color(QPalette::Text); return true;
+        case 14: color = palette.color(QPalette::Highlight); return true;
+        case 15: color = Qt::white; return true;
+        default: return false;
     }
 }
 
@@ -271,8 +274,10 @@ void EnsureIconTheme() {
     const bool adwaita = haveTheme("Adwaita");
     const QString theme = QIcon::themeName();
     if (theme.isEmpty() || theme == "hicolor") QIcon::setThemeName(adwaita ? "Adwaita" : "hicolor");
-    if (adwaita) QIcon::setFallbackThemeName("Adwaita");
-    else if (QIcon::fallbackThemeName().isEmpty()) QIcon::setFallbackThemeName("hicolor");
+    if (adwaita)
+        QIcon::setFallbackThemeName("Adwaita");
+    else if (QIcon::fallbackThemeName().isEmpty())
+        QIcon::setFallbackThemeName("hicolor");
 }
 
 OSErr GetIconRef(SInt16 /*vRefNum*/, OSType /*creator*/, OSType iconType, void* theIconRef) {
@@ -285,10 +290,9 @@ OSErr GetIconRef(SInt16 /*vRefNum*/, OSType /*creator*/, OSType iconType, void* 
     return noErr;
 }
 
-OSErr GetIconRefFromFileInfo(const void* inRef, UniCharCount inFileNameLength,
-                             const void* inFileName, FSCatalogInfoBitmap inWhichInfo,
-                             const void* inCatalogInfo, IconServicesUsageFlags /*inUsageFlags*/,
-                             IconRef* outIconRef, void* outLabel) {
+OSErr GetIconRefFromFileInfo(const void* inRef, UniCharCount inFileNameLength, const void* inFileName,
+                             FSCatalogInfoBitmap inWhichInfo, const void* inCatalogInfo,
+                             IconServicesUsageFlags /*inUsageFlags*/, IconRef* outIconRef, void* outLabel) {
     if (!outIconRef || !OnGuiThread()) return paramErr;
     if (inFileNameLength > 255 || (inFileNameLength > 0 && !inFileName)) return paramErr;
     const std::string path = PathOfFSRef(inRef);
@@ -330,9 +334,7 @@ OSErr GetIconRefFromFileInfo(const void* inRef, UniCharCount inFileNameLength,
     return noErr;
 }
 
-Boolean IsValidIconRef(IconRef theIconRef) {
-    return OnGuiThread() && Entry(theIconRef) != nullptr;
-}
+Boolean IsValidIconRef(IconRef theIconRef) { return OnGuiThread() && Entry(theIconRef) != nullptr; }
 
 OSErr AcquireIconRef(IconRef theIconRef) {
     if (!OnGuiThread() || !Entry(theIconRef)) return paramErr;

@@ -25,8 +25,8 @@ OSStatus ChangeWindowAttributes(WindowRef window, WindowAttributes setTheseAttri
     if (clearTheseAttributes & kWindowCollapseBoxAttribute) window->SetButton(Button::Minimise, false);
 
     const WindowAttributes zoom = zoomOf(*window);
-    const WindowAttributes newZoom =
-        (zoom | (setTheseAttributes & kWindowFullZoomAttribute)) & ~(clearTheseAttributes & kWindowFullZoomAttribute);
+    const WindowAttributes newZoom = (zoom | (setTheseAttributes & kWindowFullZoomAttribute)) &
+                                     ~(clearTheseAttributes & kWindowFullZoomAttribute);
     if (newZoom != zoom) window->SetButton(Button::Maximise, newZoom != kWindowNoAttributes);
     return noErr;
 }

@@ -186,9 +186,12 @@ int daysInMonth(int year, int month) {
 
 bool parseYear(Scanner& sc, int& year) {
     int len = sc.number(year);
-    if (len == 2) year += year < 50 ? 2000 : 1900;
-    else if (len == 3) year += 1900;
-    else if (len != 4) return false;
+    if (len == 2)
+        year += year < 50 ? 2000 : 1900;
+    else if (len == 3)
+        year += 1900;
+    else if (len != 4)
+        return false;
     return true;
 }
 

@@ -31,7 +31,8 @@ std::shared_ptr<RegExMatch> RegEx::Search(const String& target) {
                 return Search(target);
             }
             c = std::make_shared<Compiled>();
-            c->re.setPattern(QString::fromLatin1(SearchPattern.data(), static_cast<qsizetype>(SearchPattern.size())));
+            c->re.setPattern(
+                QString::fromLatin1(SearchPattern.data(), static_cast<qsizetype>(SearchPattern.size())));
         }
         compiled_ = c;
         compiledPattern_ = SearchPattern;

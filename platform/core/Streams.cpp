@@ -178,8 +178,7 @@ bool TextOutputStream::writeOut(const char* data, size_t size) {
             // Cut off the part that did get out, and go back there so a later write
             // does not leave a hole.
             int saved = errno;
-            while (::ftruncate(fd_, static_cast<off_t>(written_)) != 0 && errno == EINTR) {
-            }
+            while (::ftruncate(fd_, static_cast<off_t>(written_)) != 0 && errno == EINTR) {}
             ::lseek(fd_, static_cast<off_t>(written_), SEEK_SET);
             errno = r < 0 ? saved : ENOSPC;
             return false;

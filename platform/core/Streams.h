@@ -69,6 +69,6 @@ private:
     bool writeOut(const char* data, size_t size);  // one record or batch; cuts back on failure
     int fd_ = -1;
     int64_t written_ = 0;
-    String pending_;                  // whole records not yet written
-    std::vector<size_t> pendingEnds_; // where each of them ends in pending_
+    String pending_;                   // whole records not yet written
+    std::vector<size_t> pendingEnds_;  // where each of them ends in pending_
 };

@@ -46,8 +46,10 @@ void handleUnhandled(std::exception_ptr e) {
         handler = registry().unhandled;
     }
     try {
-        if (handler) handler(e);
-        else reportToStderr(e);
+        if (handler)
+            handler(e);
+        else
+            reportToStderr(e);
     } catch (...) {
         // Nothing may leave a thread's body.
     }

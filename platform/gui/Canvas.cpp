@@ -98,13 +98,18 @@ void Canvas::Refresh() {
 }
 
 bool Canvas::SetProperty(const Property& p) {
-    if (p.Is("EraseBackground")) SetEraseBackground(p.AsBoolean());
-    else if (p.Is("AcceptFocus")) SetAcceptFocus(p.AsBoolean());
-    else if (p.Is("AcceptTabs")) SetAcceptTabs(p.AsBoolean());
-    else if (p.Is("UseFocusRing")) SetUseFocusRing(p.AsBoolean());
+    if (p.Is("EraseBackground"))
+        SetEraseBackground(p.AsBoolean());
+    else if (p.Is("AcceptFocus"))
+        SetAcceptFocus(p.AsBoolean());
+    else if (p.Is("AcceptTabs"))
+        SetAcceptTabs(p.AsBoolean());
+    else if (p.Is("UseFocusRing"))
+        SetUseFocusRing(p.AsBoolean());
     else if (p.Is("TabStop")) {
         RectControl::SetProperty(p);
         applyFocus();  // the canvas's own focus rules, not the base's
-    } else return RectControl::SetProperty(p);
+    } else
+        return RectControl::SetProperty(p);
     return true;
 }

@@ -85,25 +85,44 @@ void RectControl::_SetProperties(const PropertyList& list) {
 }
 
 bool RectControl::SetProperty(const Property& p) {
-    if (p.Is("Left")) SetLeft(p.AsInt32());
-    else if (p.Is("Top")) SetTop(p.AsInt32());
-    else if (p.Is("Width")) SetWidth(p.AsInt32());
-    else if (p.Is("Height")) SetHeight(p.AsInt32());
-    else if (p.Is("Visible")) SetVisible(p.AsBoolean());
-    else if (p.Is("Enabled")) SetEnabled(p.AsBoolean());
-    else if (p.Is("TabIndex")) SetTabIndex(p.AsInt32());
-    else if (p.Is("TabStop")) SetTabStop(p.AsBoolean());
-    else if (p.Is("HelpTag")) SetHelpTag(p.AsString());
-    else if (p.Is("Name")) SetName(p.AsString());
-    else if (p.Is("TextSize")) SetTextSize(p.AsSingle());
-    else if (p.Is("TextFont")) SetTextFont(p.AsString());
-    else if (p.Is("Bold")) SetBold(p.AsBoolean());
-    else if (p.Is("Italic")) SetItalic(p.AsBoolean());
-    else if (p.Is("Underline")) SetUnderline(p.AsBoolean());
-    else if (p.Is("TextColor")) SetTextColor(p.AsColor());
-    else if (p.Is("TextAlign")) SetTextAlign(p.AsInt32());
-    else if (isPassive(p)) KeepDesignValue(p);
-    else return false;
+    if (p.Is("Left"))
+        SetLeft(p.AsInt32());
+    else if (p.Is("Top"))
+        SetTop(p.AsInt32());
+    else if (p.Is("Width"))
+        SetWidth(p.AsInt32());
+    else if (p.Is("Height"))
+        SetHeight(p.AsInt32());
+    else if (p.Is("Visible"))
+        SetVisible(p.AsBoolean());
+    else if (p.Is("Enabled"))
+        SetEnabled(p.AsBoolean());
+    else if (p.Is("TabIndex"))
+        SetTabIndex(p.AsInt32());
+    else if (p.Is("TabStop"))
+        SetTabStop(p.AsBoolean());
+    else if (p.Is("HelpTag"))
+        SetHelpTag(p.AsString());
+    else if (p.Is("Name"))
+        SetName(p.AsString());
+    else if (p.Is("TextSize"))
+        SetTextSize(p.AsSingle());
+    else if (p.Is("TextFont"))
+        SetTextFont(p.AsString());
+    else if (p.Is("Bold"))
+        SetBold(p.AsBoolean());
+    else if (p.Is("Italic"))
+        SetItalic(p.AsBoolean());
+    else if (p.Is("Underline"))
+        SetUnderline(p.AsBoolean());
+    else if (p.Is("TextColor"))
+        SetTextColor(p.AsColor());
+    else if (p.Is("TextAlign"))
+        SetTextAlign(p.AsInt32());
+    else if (isPassive(p))
+        KeepDesignValue(p);
+    else
+        return false;
     return true;
 }
 
@@ -285,9 +304,12 @@ void StaticText::SetMultiline(bool on) {
 }
 
 bool StaticText::SetProperty(const Property& p) {
-    if (p.Is("Text")) SetText(p.AsString());
-    else if (p.Is("Multiline")) SetMultiline(p.AsBoolean());
-    else return RectControl::SetProperty(p);
+    if (p.Is("Text"))
+        SetText(p.AsString());
+    else if (p.Is("Multiline"))
+        SetMultiline(p.AsBoolean());
+    else
+        return RectControl::SetProperty(p);
     return true;
 }
 
@@ -335,10 +357,14 @@ void PushButton::SetCancel(bool on) {
 void PushButton::Push() { RaiseEvent("Action"); }
 
 bool PushButton::SetProperty(const Property& p) {
-    if (p.Is("Caption")) SetCaption(p.AsString());
-    else if (p.Is("Default")) SetDefault(p.AsBoolean());
-    else if (p.Is("Cancel")) SetCancel(p.AsBoolean());
-    else return RectControl::SetProperty(p);
+    if (p.Is("Caption"))
+        SetCaption(p.AsString());
+    else if (p.Is("Default"))
+        SetDefault(p.AsBoolean());
+    else if (p.Is("Cancel"))
+        SetCancel(p.AsBoolean());
+    else
+        return RectControl::SetProperty(p);
     return true;
 }
 
@@ -383,8 +409,11 @@ void ProgressBar::show() {
 }
 
 bool ProgressBar::SetProperty(const Property& p) {
-    if (p.Is("Value")) SetValue(p.AsInt32());
-    else if (p.Is("Maximum")) SetMaximum(p.AsInt32());
-    else return RectControl::SetProperty(p);
+    if (p.Is("Value"))
+        SetValue(p.AsInt32());
+    else if (p.Is("Maximum"))
+        SetMaximum(p.AsInt32());
+    else
+        return RectControl::SetProperty(p);
     return true;
 }

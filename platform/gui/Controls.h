@@ -14,8 +14,8 @@
 #include <utility>
 
 #include "platform/core/Text.h"
-#include "platform/gui/Property.h"
 #include "platform/gui/MainThread.h"
+#include "platform/gui/Property.h"
 
 class QObject;
 class QWidget;
@@ -96,7 +96,8 @@ public:
         if (it == events_.end()) return false;
         using Fn = std::function<void(Args...)>;
         const Fn* fn = std::any_cast<Fn>(&it->second);
-        if (!fn) throw std::logic_error("event " + event + " raised with other arguments than its handler takes");
+        if (!fn)
+            throw std::logic_error("event " + event + " raised with other arguments than its handler takes");
         const Fn handler = *fn;  // the handler may install another
         if (handler) handler(static_cast<Args>(args)...);
         return true;
@@ -127,7 +128,9 @@ protected:
 
     // Off the main thread: queues f (keeping the control alive) and returns true.
     template <class F>
-    bool Marshal(F&& f) { return MarshalToMainThread(*this, std::forward<F>(f)); }
+    bool Marshal(F&& f) {
+        return MarshalToMainThread(*this, std::forward<F>(f));
+    }
     // Tells the window that the control's Default or Cancel role changed.
     void ButtonRolesChanged() const;
 

@@ -166,22 +166,21 @@ void SaveSheet::Prepare(const QString& acceptCaption) {
 QModelIndex SaveSheet::activatedIndex(QAbstractItemView& view, QObject* watched, QEvent* event) const {
     const bool onViewport = watched == view.viewport();
     switch (event->type()) {
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseButtonRelease: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (!onViewport || mouse->button() != Qt::LeftButton) return {};
-        const bool singleClick =
-            view.style()->styleHint(QStyle::SH_ItemView_ActivateItemOnSingleClick, nullptr, &view) != 0;
-        if ((event->type() == QEvent::MouseButtonRelease) != singleClick) return {};
-        return view.indexAt(mouse->position().toPoint());
-    }
-    case QEvent::KeyPress: {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (onViewport || (key != Qt::Key_Return && key != Qt::Key_Enter)) return {};
-        return view.currentIndex();
-    }
-    default:
-        return {};
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonRelease: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (!onViewport || mouse->button() != Qt::LeftButton) return {};
+            const bool singleClick =
+                view.style()->styleHint(QStyle::SH_ItemView_ActivateItemOnSingleClick, nullptr, &view) != 0;
+            if ((event->type() == QEvent::MouseButtonRelease) != singleClick) return {};
+            return view.indexAt(mouse->position().toPoint());
+        }
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (onViewport || (key != Qt::Key_Return && key != Qt::Key_Enter)) return {};
+            return view.currentIndex();
+        }
+        default: return {};
     }
 }
 
@@ -231,8 +230,10 @@ MessageDialogButtonPtr MessageDialog::ShowModalWithin(const std::shared_ptr<Wind
     QMessageBox box(SheetParent(parent));
     box.setObjectName(QStringLiteral("MessageDialog"));
     const QIcon appIcon = QApplication::windowIcon();
-    if (!appIcon.isNull()) box.setIconPixmap(appIcon.pixmap(64, 64));
-    else box.setIcon(QMessageBox::Information);
+    if (!appIcon.isNull())
+        box.setIconPixmap(appIcon.pixmap(64, 64));
+    else
+        box.setIcon(QMessageBox::Information);
     box.setTextFormat(Qt::PlainText);
     box.setText(ToQString(message_));
     box.setInformativeText(ToQString(explanation_));
@@ -265,8 +266,8 @@ MessageDialogButtonPtr MessageDialog::ShowModalWithin(const std::shared_ptr<Wind
     // Qt sizes an alert to its headline, which leaves a short explanation in a
     // narrow column; give the texts the width of a sheet.
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
-        grid->addItem(new QSpacerItem(kAlertMinWidth, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(),
-                      0, 1, std::max(1, grid->columnCount()));
+        grid->addItem(new QSpacerItem(kAlertMinWidth, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, std::max(1, grid->columnCount()));
 
     RunModal(box, parent);
     const QAbstractButton* clicked = box.clickedButton();

@@ -166,10 +166,11 @@ void EditField::SetSelText(const String& text) {
     QTextCursor c = e->textCursor();
     QTextCharFormat format = e->currentCharFormat();
     if (c.hasSelection())
-        forEachFormat(*e->document(), c.selectionStart(), c.selectionStart() + 1, [&](const QTextCharFormat& f) {
-            format = f;
-            return false;
-        });
+        forEachFormat(*e->document(), c.selectionStart(), c.selectionStart() + 1,
+                      [&](const QTextCharFormat& f) {
+                          format = f;
+                          return false;
+                      });
     c.beginEditBlock();
     c.removeSelectedText();
     // Removing keeps the styles of the characters around; only new text needs one.
@@ -343,7 +344,8 @@ void EditField::SetMultiline(bool on) {
 void EditField::SetScrollbarVertical(bool on) {
     if (Marshal([this, on] { SetScrollbarVertical(on); })) return;
     scrollbarVertical_ = on;
-    if (FieldWidget* e = edit(*this)) e->setVerticalScrollBarPolicy(on ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    if (FieldWidget* e = edit(*this))
+        e->setVerticalScrollBarPolicy(on ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
 }
 
 void EditField::SetScrollbarHorizontal(bool on) {
@@ -356,7 +358,8 @@ void EditField::SetScrollbarHorizontal(bool on) {
 void EditField::SetBorder(bool on) {
     if (Marshal([this, on] { SetBorder(on); })) return;
     border_ = on;
-    if (FieldWidget* e = edit(*this)) e->setFrameStyle(on ? QFrame::StyledPanel | QFrame::Sunken : QFrame::NoFrame);
+    if (FieldWidget* e = edit(*this))
+        e->setFrameStyle(on ? QFrame::StyledPanel | QFrame::Sunken : QFrame::NoFrame);
 }
 
 void EditField::SetAlignment(int32_t v) {
@@ -369,8 +372,10 @@ void EditField::applyAlignment() {
     FieldWidget* e = edit(*this);
     if (!e) return;
     Qt::Alignment a = Qt::AlignLeft;
-    if (alignment_ == 2) a = Qt::AlignHCenter;
-    else if (alignment_ == 3) a = Qt::AlignRight;
+    if (alignment_ == 2)
+        a = Qt::AlignHCenter;
+    else if (alignment_ == 3)
+        a = Qt::AlignRight;
     QTextBlockFormat f;
     f.setAlignment(a);
     QTextCursor all(e->document());
@@ -394,8 +399,9 @@ void EditField::applyBackground() {
     FieldWidget* e = edit(*this);
     if (!e) return;
     QPalette pal = e->palette();
-    pal.setColor(QPalette::Base, backColor_ == kWhite ? QApplication::palette(e).color(QPalette::Base)
-                                                      : QColor(backColor_.red, backColor_.green, backColor_.blue));
+    pal.setColor(QPalette::Base, backColor_ == kWhite
+                                     ? QApplication::palette(e).color(QPalette::Base)
+                                     : QColor(backColor_.red, backColor_.green, backColor_.blue));
     e->setPalette(pal);
 }
 
@@ -405,16 +411,26 @@ void EditField::ApplyTextStyle() {
 }
 
 bool EditField::SetProperty(const Property& p) {
-    if (p.Is("Text")) SetText(p.AsString());
-    else if (p.Is("ReadOnly")) SetReadOnly(p.AsBoolean());
-    else if (p.Is("Styled")) SetStyled(p.AsBoolean());
-    else if (p.Is("Multiline")) SetMultiline(p.AsBoolean());
-    else if (p.Is("ScrollbarVertical")) SetScrollbarVertical(p.AsBoolean());
-    else if (p.Is("ScrollbarHorizontal")) SetScrollbarHorizontal(p.AsBoolean());
-    else if (p.Is("Border")) SetBorder(p.AsBoolean());
-    else if (p.Is("Alignment")) SetAlignment(p.AsInt32());
-    else if (p.Is("AcceptTabs")) SetAcceptTabs(p.AsBoolean());
-    else if (p.Is("BackColor")) SetBackColor(p.AsColor());
+    if (p.Is("Text"))
+        SetText(p.AsString());
+    else if (p.Is("ReadOnly"))
+        SetReadOnly(p.AsBoolean());
+    else if (p.Is("Styled"))
+        SetStyled(p.AsBoolean());
+    else if (p.Is("Multiline"))
+        SetMultiline(p.AsBoolean());
+    else if (p.Is("ScrollbarVertical"))
+        SetScrollbarVertical(p.AsBoolean());
+    else if (p.Is("ScrollbarHorizontal"))
+        SetScrollbarHorizontal(p.AsBoolean());
+    else if (p.Is("Border"))
+        SetBorder(p.AsBoolean());
+    else if (p.Is("Alignment"))
+        SetAlignment(p.AsInt32());
+    else if (p.Is("AcceptTabs"))
+        SetAcceptTabs(p.AsBoolean());
+    else if (p.Is("BackColor"))
+        SetBackColor(p.AsColor());
     else if (p.Is("LimitText") || p.Is("Password") || p.Is("Mask") || p.Is("Format")) {
         // No field of this program limits, hides or masks what is typed: only
         // the values that ask for none of it are taken, and kept as they are.
@@ -423,6 +439,7 @@ bool EditField::SetProperty(const Property& p) {
                                              : p.AsString().empty();
         if (!none) throw DesignError(String("an edit field cannot take ") + p.name);
         KeepDesignValue(p);
-    } else return RectControl::SetProperty(p);
+    } else
+        return RectControl::SetProperty(p);
     return true;
 }

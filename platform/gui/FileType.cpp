@@ -73,8 +73,10 @@ void FileType::withdraw() {
     std::lock_guard<std::mutex> lock(registry().mutex);
     auto& map = registry().byName;
     for (auto it = map.begin(); it != map.end();) {
-        if (it->second.owner == this) it = map.erase(it);
-        else ++it;
+        if (it->second.owner == this)
+            it = map.erase(it);
+        else
+            ++it;
     }
 }
 

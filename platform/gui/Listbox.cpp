@@ -79,7 +79,8 @@ public:
     }
     // The style draws background, selection and text and leaves the square free
     // (a decoration it does not know); the picture goes there as it is.
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         QStyledItemDelegate::paint(painter, option, index);
         const auto picture = index.data(Qt::DecorationRole).value<PicturePtr>();
         if (!picture || picture->Width() < 1 || picture->Height() < 1) return;
@@ -125,8 +126,10 @@ protected:
 private:
     // Entering and moving only ask whether one admitted file is there.
     void accept(QDropEvent* e) {
-        if (collect(e->mimeData(), nullptr)) e->acceptProposedAction();
-        else e->ignore();
+        if (collect(e->mimeData(), nullptr))
+            e->acceptProposedAction();
+        else
+            e->ignore();
     }
 
     // One entry per dragged item: the admitted files, and nullptr for items that
@@ -140,19 +143,19 @@ private:
         if (items) items->reserve(static_cast<size_t>(list.count('\n')) + 1);
         gui_detail::ForEachUri(std::string_view(list.constData(), static_cast<size_t>(list.size())),
                                [&](std::string_view url) {
-            std::optional<std::string> path = gui_detail::LocalPathOfUrl(url);
-            if (!path) {
-                if (items) items->push_back(nullptr);
-                return true;
-            }
-            FolderItemPtr f = FolderItem::FromNativePath(std::move(*path));
-            if (f && owner->AcceptsDrop(*f)) {
-                anyFile = true;
-                if (!items) return false;
-                items->push_back(std::move(f));
-            }
-            return true;
-        });
+                                   std::optional<std::string> path = gui_detail::LocalPathOfUrl(url);
+                                   if (!path) {
+                                       if (items) items->push_back(nullptr);
+                                       return true;
+                                   }
+                                   FolderItemPtr f = FolderItem::FromNativePath(std::move(*path));
+                                   if (f && owner->AcceptsDrop(*f)) {
+                                       anyFile = true;
+                                       if (!items) return false;
+                                       items->push_back(std::move(f));
+                                   }
+                                   return true;
+                               });
         return anyFile;
     }
 };
@@ -298,20 +301,26 @@ void Listbox::SetScrollBarHorizontal(bool on) {
 }
 
 bool Listbox::SetProperty(const Property& p) {
-    static const char* const passive[] = {"ColumnsResizable", "SelectionType",       "RequiresSelection",
-                                          "EnableDragReorder", "EnableDrag",         "Hierarchical",
+    static const char* const passive[] = {"ColumnsResizable",  "SelectionType",       "RequiresSelection",
+                                          "EnableDragReorder", "EnableDrag",          "Hierarchical",
                                           "GridLinesVertical", "GridLinesHorizontal", "HeadingIndex",
                                           "InitialValue",      "ColumnWidths"};
-    if (p.Is("ColumnCount")) SetColumnCount(p.AsInt32());
-    else if (p.Is("DefaultRowHeight")) SetDefaultRowHeight(p.AsInt32());
-    else if (p.Is("HasHeading")) SetHasHeading(p.AsBoolean());
-    else if (p.Is("ScrollBarVertical")) SetScrollBarVertical(p.AsBoolean());
-    else if (p.Is("ScrollBarHorizontal")) SetScrollBarHorizontal(p.AsBoolean());
+    if (p.Is("ColumnCount"))
+        SetColumnCount(p.AsInt32());
+    else if (p.Is("DefaultRowHeight"))
+        SetDefaultRowHeight(p.AsInt32());
+    else if (p.Is("HasHeading"))
+        SetHasHeading(p.AsBoolean());
+    else if (p.Is("ScrollBarVertical"))
+        SetScrollBarVertical(p.AsBoolean());
+    else if (p.Is("ScrollBarHorizontal"))
+        SetScrollBarHorizontal(p.AsBoolean());
     else if (std::any_of(std::begin(passive), std::end(passive), [&](const char* n) { return p.Is(n); })) {
         // Kept as given: the list's selection, grid and heading sort are the Qt
         // defaults, which match these designs.
         KeepDesignValue(p);
-    } else return RectControl::SetProperty(p);
+    } else
+        return RectControl::SetProperty(p);
     return true;
 }
 

@@ -44,9 +44,12 @@ String _PlatformShortcut(const String& s) {
     if (s.size() == 1) return "Ctrl+" + s;  // a lone key goes with the command key
     std::vector<String> parts = Split(s, "+");
     for (String& p : parts) {
-        if (StrEqual(p, "Cmd") || StrEqual(p, "Command")) p = "Ctrl";
-        else if (StrEqual(p, "Option")) p = "Alt";
-        else if (StrEqual(p, "Control")) p = "Meta";
+        if (StrEqual(p, "Cmd") || StrEqual(p, "Command"))
+            p = "Ctrl";
+        else if (StrEqual(p, "Option"))
+            p = "Alt";
+        else if (StrEqual(p, "Control"))
+            p = "Meta";
     }
     return Join(parts, "+");
 }
@@ -61,8 +64,8 @@ QAction* makeAction(QObject* owner, const std::shared_ptr<MenuItem>& item, const
     action->setMenuRole(QAction::NoRole);
     action->setEnabled(item->AutoEnable() || item->Enabled());
     if (!item->KeyboardShortcut().empty())
-        action->setShortcut(QKeySequence(ToQString(_PlatformShortcut(item->KeyboardShortcut())),
-                                         QKeySequence::PortableText));
+        action->setShortcut(
+            QKeySequence(ToQString(_PlatformShortcut(item->KeyboardShortcut())), QKeySequence::PortableText));
     std::weak_ptr<MenuItem> weakItem = item;
     QObject::connect(action, &QAction::triggered, action, [weakItem, choose] {
         CallGuarded([&] {
@@ -85,7 +88,8 @@ void fillMenu(QMenu* menu, const std::shared_ptr<MenuItem>& model, const MenuCho
     }
 }
 
-void collectShortcutItems(const std::shared_ptr<MenuItem>& model, std::vector<std::shared_ptr<MenuItem>>& out) {
+void collectShortcutItems(const std::shared_ptr<MenuItem>& model,
+                          std::vector<std::shared_ptr<MenuItem>>& out) {
     for (int32_t i = 0; i < model->Count(); ++i) {
         auto item = model->Item(i);
         if (!item->KeyboardShortcut().empty() && !item->IsSeparator()) out.push_back(item);

@@ -25,8 +25,7 @@ Graphics* openGraphics = nullptr;
 
 // ---- Graphics ---------------------------------------------------------------
 
-Graphics::Graphics(Picture& target)
-    : picture_(&target), width_(target.Width()), height_(target.Height()) {}
+Graphics::Graphics(Picture& target) : picture_(&target), width_(target.Width()), height_(target.Height()) {}
 
 Graphics::Graphics(QPainter* painter, int width, int height)
     : painter_(painter), width_(width), height_(height) {}
@@ -82,8 +81,8 @@ QPainter* Graphics::Painter() {
     return painter_;
 }
 
-void Graphics::DrawPicture(const std::shared_ptr<Picture>& p, int x, int y, int destW, int destH,
-                           int srcX, int srcY, int srcW, int srcH) {
+void Graphics::DrawPicture(const std::shared_ptr<Picture>& p, int x, int y, int destW, int destH, int srcX,
+                           int srcY, int srcW, int srcH) {
     const Picture& source = Deref(p);
     QPainter* painter = Painter();
     if (!painter) return;
@@ -95,7 +94,7 @@ void Graphics::DrawPicture(const std::shared_ptr<Picture>& p, int x, int y, int 
     // Composited() is a copy, so drawing a picture into itself reads the old pixels;
     // another picture without a mask is read as it is.
     const QImage pixels = !source.HasMask() && &source != picture_ ? gui_detail::ImageOf(source)
-                                                                    : gui_detail::Composited(source);
+                                                                   : gui_detail::Composited(source);
     // Set and put back by hand: save and restore copy the painter's whole state.
     const bool smooth = painter->testRenderHint(QPainter::SmoothPixmapTransform);
     painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
@@ -194,8 +193,14 @@ PicturePtr PictureFromImage(const QImage& image) {
 PicturePtr NewPicture(int width, int height, int depth) {
     if (width < 1 || height < 1) return nullptr;
     switch (depth) {
-    case 1: case 2: case 4: case 8: case 16: case 24: case 32: break;
-    default: return nullptr;
+        case 1:
+        case 2:
+        case 4:
+        case 8:
+        case 16:
+        case 24:
+        case 32: break;
+        default: return nullptr;
     }
     // Past 2^28 pixels (1 GiB) a picture is refused rather than risked.
     if (static_cast<int64_t>(width) * height > (int64_t{1} << 28)) return nullptr;

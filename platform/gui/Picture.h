@@ -33,9 +33,8 @@ public:
     // The picture drawn scaled (smoothly) from the source rectangle into the
     // destination rectangle. A size of -10000 stands for the picture's own size.
     // A nil picture raises NilObjectException.
-    void DrawPicture(const std::shared_ptr<Picture>& p, int x, int y, int destW = -10000,
-                     int destH = -10000, int srcX = 0, int srcY = 0, int srcW = -10000,
-                     int srcH = -10000);
+    void DrawPicture(const std::shared_ptr<Picture>& p, int x, int y, int destW = -10000, int destH = -10000,
+                     int srcX = 0, int srcY = 0, int srcW = -10000, int srcH = -10000);
     // Erases to the port's background: white, unless SetThemeBackground changed it.
     void ClearRect(int x, int y, int w, int h);
     void FillRect(int x, int y, int w, int h);  // fills with the fore colour

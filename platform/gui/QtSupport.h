@@ -17,7 +17,9 @@ class QWidget;
 
 namespace gui_detail {
 
-inline QString ToQString(const String& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+inline QString ToQString(const String& s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 inline String FromQString(const QString& s) {
     const QByteArray b = s.toUtf8();
     return String(b.constData(), static_cast<size_t>(b.size()));

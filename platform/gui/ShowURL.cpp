@@ -24,8 +24,10 @@ void OpenOnDesktop(const String& url) {
 
 void ShowURL(const String& url) {
     RunOnMainThread([url] {
-        if (const auto h = handler()) h(url);
-        else OpenOnDesktop(url);
+        if (const auto h = handler())
+            h(url);
+        else
+            OpenOnDesktop(url);
     });
 }
 

@@ -84,9 +84,9 @@ Registry& registry() {
 
 void forget(Window* w) {
     auto& r = registry();
-    r.implicit.erase(std::remove_if(r.implicit.begin(), r.implicit.end(),
-                                    [w](const auto& e) { return e.second == w; }),
-                     r.implicit.end());
+    r.implicit.erase(
+        std::remove_if(r.implicit.begin(), r.implicit.end(), [w](const auto& e) { return e.second == w; }),
+        r.implicit.end());
     r.open.erase(std::remove_if(r.open.begin(), r.open.end(), [w](const auto& p) { return p.get() == w; }),
                  r.open.end());
 }
@@ -175,28 +175,50 @@ void Window::_SetProperties(const PropertyList& list) {
 }
 
 bool Window::setProperty(const Property& p) {
-    if (p.Is("Width")) SetWidth(p.AsInt32());
-    else if (p.Is("Height")) SetHeight(p.AsInt32());
-    else if (p.Is("MinWidth")) minWidth_ = p.AsInt32();
-    else if (p.Is("MinHeight")) minHeight_ = p.AsInt32();
-    else if (p.Is("MaxWidth")) maxWidth_ = p.AsInt32();
-    else if (p.Is("MaxHeight")) maxHeight_ = p.AsInt32();
-    else if (p.Is("Placement")) placement_ = p.AsInt32();
-    else if (p.Is("Frame")) frame_ = p.AsInt32();
-    else if (p.Is("Title")) SetTitle(p.AsString());
-    else if (p.Is("Visible")) SetVisible(p.AsBoolean());
-    else if (p.Is("Resizeable")) resizeable_ = p.AsBoolean();
-    else if (p.Is("CloseButton")) closeButton_ = p.AsBoolean();
-    else if (p.Is("MinimizeButton")) minimizeButton_ = p.AsBoolean();
-    else if (p.Is("MaximizeButton")) maximizeButton_ = p.AsBoolean();
-    else if (p.Is("MenuBarVisible")) menuBarVisible_ = p.AsBoolean();
-    else if (p.Is("FullScreen")) fullScreen_ = p.AsBoolean();
-    else if (p.Is("HasBackColor")) hasBackColor_ = p.AsBoolean();
-    else if (p.Is("BackColor")) backColor_ = p.AsColor();
-    else if (p.Is("Composite")) composite_ = p.AsBoolean();
-    else if (p.Is("LiveResize")) liveResize_ = p.AsBoolean();
-    else if (p.Is("MacProcID")) macProcID_ = p.AsInt32();
-    else return false;
+    if (p.Is("Width"))
+        SetWidth(p.AsInt32());
+    else if (p.Is("Height"))
+        SetHeight(p.AsInt32());
+    else if (p.Is("MinWidth"))
+        minWidth_ = p.AsInt32();
+    else if (p.Is("MinHeight"))
+        minHeight_ = p.AsInt32();
+    else if (p.Is("MaxWidth"))
+        maxWidth_ = p.AsInt32();
+    else if (p.Is("MaxHeight"))
+        maxHeight_ = p.AsInt32();
+    else if (p.Is("Placement"))
+        placement_ = p.AsInt32();
+    else if (p.Is("Frame"))
+        frame_ = p.AsInt32();
+    else if (p.Is("Title"))
+        SetTitle(p.AsString());
+    else if (p.Is("Visible"))
+        SetVisible(p.AsBoolean());
+    else if (p.Is("Resizeable"))
+        resizeable_ = p.AsBoolean();
+    else if (p.Is("CloseButton"))
+        closeButton_ = p.AsBoolean();
+    else if (p.Is("MinimizeButton"))
+        minimizeButton_ = p.AsBoolean();
+    else if (p.Is("MaximizeButton"))
+        maximizeButton_ = p.AsBoolean();
+    else if (p.Is("MenuBarVisible"))
+        menuBarVisible_ = p.AsBoolean();
+    else if (p.Is("FullScreen"))
+        fullScreen_ = p.AsBoolean();
+    else if (p.Is("HasBackColor"))
+        hasBackColor_ = p.AsBoolean();
+    else if (p.Is("BackColor"))
+        backColor_ = p.AsColor();
+    else if (p.Is("Composite"))
+        composite_ = p.AsBoolean();
+    else if (p.Is("LiveResize"))
+        liveResize_ = p.AsBoolean();
+    else if (p.Is("MacProcID"))
+        macProcID_ = p.AsInt32();
+    else
+        return false;
     applySize();
     applyBackground();
     if (p.Is("MenuBarVisible") || p.Is("Frame")) buildMenuView();
@@ -261,7 +283,8 @@ void Window::applyBackground() {
     if (!content) return;
     content->setAutoFillBackground(hasBackColor_);
     QPalette pal = QApplication::palette(content);
-    if (hasBackColor_) pal.setColor(QPalette::Window, QColor(backColor_.red, backColor_.green, backColor_.blue));
+    if (hasBackColor_)
+        pal.setColor(QPalette::Window, QColor(backColor_.red, backColor_.green, backColor_.blue));
     content->setPalette(pal);
 }
 
@@ -351,9 +374,7 @@ void Window::place(const Window* parent) {
             [[fallthrough]];
         }
         case 2:  // the main screen, centred
-        case 3:
-            frame->move(avail.center() - QPoint(size.width() / 2, size.height() / 2));
-            break;
+        case 3: frame->move(avail.center() - QPoint(size.width() / 2, size.height() / 2)); break;
         default:  // the window manager's choice
             break;
     }
@@ -369,8 +390,10 @@ void Window::Show() {
     applySize();
     installShortcutsFromApp();
     place(parent_.get());
-    if (fullScreen_) qt_->frame->showFullScreen();
-    else qt_->frame->show();
+    if (fullScreen_)
+        qt_->frame->showFullScreen();
+    else
+        qt_->frame->show();
     if (wasShown) qt_->frame->raise();  // a new window comes up in front anyway
     qt_->frame->activateWindow();
 }
@@ -526,7 +549,8 @@ std::vector<std::shared_ptr<Window>> _OpenWindows() { return registry().open; }
 void _CloseAllWindows() {
     // Sheets first, so that no window closes under a sheet still attached to it.
     auto open = registry().open;
-    std::stable_partition(open.begin(), open.end(), [](const auto& w) { return w->Frame() == Window::kSheetFrame; });
+    std::stable_partition(open.begin(), open.end(),
+                          [](const auto& w) { return w->Frame() == Window::kSheetFrame; });
     for (const auto& w : open) w->Close();
 }
 

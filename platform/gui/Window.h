@@ -18,8 +18,8 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/Text.h"
 #include "platform/gui/Cast.h"
-#include "platform/gui/Property.h"
 #include "platform/gui/MainThread.h"
+#include "platform/gui/Property.h"
 
 class MenuBar;
 class MenuItem;
@@ -29,7 +29,7 @@ class Window;
 namespace gui_detail {
 class WindowFrame;
 QWidget* ContentWidget(const Window& window);
-}
+}  // namespace gui_detail
 namespace carbon {
 class WindowFrameButtons;
 }
@@ -133,7 +133,9 @@ protected:
 
     // Off the main thread: queues f (keeping the window alive) and returns true.
     template <class F>
-    bool Marshal(F&& f) { return MarshalToMainThread(*this, std::forward<F>(f)); }
+    bool Marshal(F&& f) {
+        return MarshalToMainThread(*this, std::forward<F>(f));
+    }
 
 private:
     friend class gui_detail::WindowFrame;

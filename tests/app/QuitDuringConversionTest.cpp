@@ -40,8 +40,8 @@ namespace {
 std::string Message(int i) {
     std::string body;
     while (body.size() < 2000) body += "line " + std::to_string(i) + " of the body\n";
-    return "From: <s@example.org>\nDate: Mon, 1 Jan 2007 12:00:00 +0000\nSubject: " + std::to_string(i) + "\n\n" +
-           body;
+    return "From: <s@example.org>\nDate: Mon, 1 Jan 2007 12:00:00 +0000\nSubject: " + std::to_string(i) +
+           "\n\n" + body;
 }
 
 struct QuitWay {
@@ -130,24 +130,26 @@ TEST_P(QuitDuringConversion, EndsTheLoopAtOnceLeavesWholeRecordsAndShutsDownInOr
     EXPECT_EQ(ReadFile(dir / "Out.mbox" / "mbox"), mbox);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    QuitDuringConversion, QuitDuringConversion,
-    ::testing::Values(QuitWay{"ByTheFileMenu",
-                              // The sheet is modal for the main window and blocks its
-                              // menu bar to the mouse; the item is chosen as its menu
-                              // chooses it.
-                              [](Window& main, Window&) {
-                                  auto* quit = main.FrameWidget()->findChild<QAction*>("FileQuit");
-                                  ASSERT_NE(quit, nullptr);
-                                  quit->trigger();
-                              }},
-                      QuitWay{"ByCtrlQOnTheSheet",
-                              [](Window&, Window& sheet) {
-                                  QWidget* frame = sheet.FrameWidget();
-                                  frame->activateWindow();
-                                  (void)QTest::qWaitForWindowActive(frame);
-                                  QTest::keyClick(frame, Qt::Key_Q, Qt::ControlModifier);
-                              }}),
-    [](const ::testing::TestParamInfo<QuitWay>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(QuitDuringConversion, QuitDuringConversion,
+                         ::testing::Values(QuitWay{"ByTheFileMenu",
+                                                   // The sheet is modal for the main window and blocks its
+                                                   // menu bar to the mouse; the item is chosen as its menu
+                                                   // chooses it.
+                                                   [](Window& main, Window&) {
+                                                       auto* quit = main.FrameWidget()->findChild<QAction*>(
+                                                           "FileQuit");
+                                                       ASSERT_NE(quit, nullptr);
+                                                       quit->trigger();
+                                                   }},
+                                           QuitWay{"ByCtrlQOnTheSheet",
+                                                   [](Window&, Window& sheet) {
+                                                       QWidget* frame = sheet.FrameWidget();
+                                                       frame->activateWindow();
+                                                       (void)QTest::qWaitForWindowActive(frame);
+                                                       QTest::keyClick(frame, Qt::Key_Q, Qt::ControlModifier);
+                                                   }}),
+                         [](const ::testing::TestParamInfo<QuitWay>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -47,14 +47,14 @@ TEST(Names, RoundTripEveryByteString) {
         size_t units;
     } cases[] = {
         {"plain.emlx", 10},
-        {"M\xC3\xBCller.emlx", 11},              // ü is one unit
-        {"\xF0\x9F\x98\x80.emlx", 7},            // beyond U+FFFF: a surrogate pair
-        {"caf\xE9.emlx", 9},                     // Latin-1, not UTF-8: one unit per byte
-        {"\xC0\x80", 2},                         // overlong NUL is not decoded
-        {"\xED\xA0\x80", 3},                     // an encoded surrogate is not decoded
-        {"\xED\xB2\x80", 3},                     // not even one that looks like an escape
-        {"abc\xE2\x82", 5},                      // cut short
-        {"\xF4\x90\x80\x80", 4},                 // past U+10FFFF
+        {"M\xC3\xBCller.emlx", 11},    // ü is one unit
+        {"\xF0\x9F\x98\x80.emlx", 7},  // beyond U+FFFF: a surrogate pair
+        {"caf\xE9.emlx", 9},           // Latin-1, not UTF-8: one unit per byte
+        {"\xC0\x80", 2},               // overlong NUL is not decoded
+        {"\xED\xA0\x80", 3},           // an encoded surrogate is not decoded
+        {"\xED\xB2\x80", 3},           // not even one that looks like an escape
+        {"abc\xE2\x82", 5},            // cut short
+        {"\xF4\x90\x80\x80", 4},       // past U+10FFFF
     };
     for (const Case& c : cases) {
         std::u16string units = NameToUTF16(c.bytes);
@@ -204,8 +204,12 @@ TEST(FileRefs, NamesOfEveryLengthNameTheirItemUntilItIsReplaced) {
     TempDir dir;
     // A reference keeps a short name in itself and a long one elsewhere: both
     // sides of the line, and names of multi-byte characters that cross it.
-    const std::string names[] = {"a", std::string(54, 'b'), std::string(55, 'c'), std::string(56, 'd'),
-                                 std::string(255, 'e'), "\xC3\xA9" + std::string(54, 'f'),
+    const std::string names[] = {"a",
+                                 std::string(54, 'b'),
+                                 std::string(55, 'c'),
+                                 std::string(56, 'd'),
+                                 std::string(255, 'e'),
+                                 "\xC3\xA9" + std::string(54, 'f'),
                                  std::string(27, 'g') + "\xF0\x9F\x93\xA7" + std::string(25, 'g')};
     for (const std::string& name : names) {
         WriteFile(dir / name, "1");
@@ -232,8 +236,8 @@ TEST(Volumes, RootFolderOfTheRootVolume) {
     auto root = FolderItem::FromPath("/");
     Ref ref;
     FSVolumeRefNum actual = 0;
-    ASSERT_EQ(FSGetVolumeInfo(static_cast<int16_t>(MacVRefNum(*root)), 0, &actual, kFSVolInfoNone,
-                              nullptr, nullptr, ref.bytes),
+    ASSERT_EQ(FSGetVolumeInfo(static_cast<int16_t>(MacVRefNum(*root)), 0, &actual, kFSVolInfoNone, nullptr,
+                              nullptr, ref.bytes),
               noErr);
     EXPECT_EQ(actual, static_cast<int16_t>(MacVRefNum(*root)));
     EXPECT_EQ(PathOfFSRef(ref.bytes), "/");
@@ -291,7 +295,8 @@ TEST(FileIcons, TheKindOfAnExtensionIsFoundOnceAndANameWithoutOneByItsContent) {
         uint8_t catalog[kFSCatalogInfoSize];
         ASSERT_EQ(FSGetCatalogInfo(file.bytes, 0x0008181E, catalog, nullptr, nullptr, nullptr), noErr);
         IconRef icon = 0;
-        EXPECT_EQ(GetIconRefFromFileInfo(file.bytes, 0, nullptr, 0x0008181E, catalog, 0, &icon, nullptr), noErr);
+        EXPECT_EQ(GetIconRefFromFileInfo(file.bytes, 0, nullptr, 0x0008181E, catalog, 0, &icon, nullptr),
+                  noErr);
         icons.push_back(icon);
     }
     EXPECT_EQ(icons[0], icons[1]) << "one kind for an extension, whatever the letter case and content";

@@ -77,8 +77,7 @@ TEST(IconRefs, AreCountedAndDieWithTheirLastRelease) {
 }
 
 TEST(IconRefs, NeverValidWithoutALookup) {
-    for (IconRef ref : {0, -1, 0x7FFFFFFF, 123456})
-        EXPECT_FALSE(IsValidIconRef(ref)) << ref;
+    for (IconRef ref : {0, -1, 0x7FFFFFFF, 123456}) EXPECT_FALSE(IsValidIconRef(ref)) << ref;
     EXPECT_EQ(GetIconRef(kOnSystemDisk, kSystemIconsCreator, kText, nullptr), paramErr);
 }
 

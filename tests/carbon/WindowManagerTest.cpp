@@ -36,9 +36,12 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 const Case kCases[] = {
     {"AboutWindowClearsOnlyTheCollapseBox", true, true, true, 0, 0x3E8, carbon::noErr, true, false, true},
     {"NothingAskedChangesNothing", true, true, false, 0, 0, carbon::noErr, true, true, false},
-    {"CloseBoxBothWays", false, true, true, carbon::kWindowCloseBoxAttribute, 0, carbon::noErr, true, true, true},
-    {"ClearCloseBox", true, true, true, 0, carbon::kWindowCloseBoxAttribute, carbon::noErr, false, true, true},
-    {"SetCollapseBox", true, false, true, carbon::kWindowCollapseBoxAttribute, 0, carbon::noErr, true, true, true},
+    {"CloseBoxBothWays", false, true, true, carbon::kWindowCloseBoxAttribute, 0, carbon::noErr, true, true,
+     true},
+    {"ClearCloseBox", true, true, true, 0, carbon::kWindowCloseBoxAttribute, carbon::noErr, false, true,
+     true},
+    {"SetCollapseBox", true, false, true, carbon::kWindowCollapseBoxAttribute, 0, carbon::noErr, true, true,
+     true},
     {"OneZoomDirectionClearedKeepsMaximise", true, true, true, 0, carbon::kWindowHorizontalZoomAttribute,
      carbon::noErr, true, true, true},
     {"BothZoomDirectionsClearedRemoveMaximise", true, true, true, 0, carbon::kWindowFullZoomAttribute,
@@ -47,7 +50,8 @@ const Case kCases[] = {
      carbon::noErr, true, true, true},
     {"BitsWithoutMeaningAreIgnored", true, true, true, 0xFFFFFFF0u, 0, carbon::noErr, true, true, true},
     {"ABitBothSetAndClearedIsRefused", true, true, true, carbon::kWindowCollapseBoxAttribute,
-     carbon::kWindowCollapseBoxAttribute | carbon::kWindowCloseBoxAttribute, carbon::paramErr, true, true, true},
+     carbon::kWindowCollapseBoxAttribute | carbon::kWindowCloseBoxAttribute, carbon::paramErr, true, true,
+     true},
 };
 
 class ChangeWindowAttributesTest : public ::testing::TestWithParam<Case> {};

@@ -117,8 +117,8 @@ TEST(FolderItem, ExistsAndDirectoryNeverThrow) {
         std::string name;
         bool exists, directory;
     } cases[] = {
-        {"loop1", true, false},  {"dangling", true, false}, {"sub", true, true},
-        {"tosub", true, true},   {"missing", false, false}, {"missing/deeper", false, false},
+        {"loop1", true, false},    {"dangling", true, false}, {"sub", true, true},
+        {"tosub", true, true},     {"missing", false, false}, {"missing/deeper", false, false},
         {"loop1/x", false, false},
     };
     for (const auto& c : cases) {

@@ -68,7 +68,8 @@ TEST(BinaryStream, LongReadAfterBufferedBytes) {
 TEST(BinaryStream, HugeCountOnSmallFile) {
     TempDir dir;
     WriteFile(dir / "f", "12\nabcdefg");
-    for (int64_t count : {int64_t(std::numeric_limits<int32_t>::max()), std::numeric_limits<int64_t>::max()}) {
+    for (int64_t count :
+         {int64_t(std::numeric_limits<int32_t>::max()), std::numeric_limits<int64_t>::max()}) {
         auto s = BinaryStream::OpenForReading((dir / "f").string());
         ASSERT_TRUE(s);
         EXPECT_EQ(s->Read(3), "12\n");

@@ -77,9 +77,7 @@ TEST(Thread, StopAllAndJoinStopsAtTheNextYield) {
     EXPECT_EQ(yields.load(), 1000);
 }
 
-TEST(Thread, YieldOnTheMainThreadDoesNothing) {
-    EXPECT_NO_THROW(YieldToScheduler());
-}
+TEST(Thread, YieldOnTheMainThreadDoesNothing) { EXPECT_NO_THROW(YieldToScheduler()); }
 
 TEST(Thread, EscapingExceptionReachesTheHandler) {
     std::mutex m;

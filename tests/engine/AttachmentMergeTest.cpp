@@ -29,8 +29,10 @@ std::string MergedBody(const std::string& messageName, const std::vector<Attachm
     for (const Attachment& a : attachments) {
         const auto p = dir / a.path;
         std::filesystem::create_directories(p.parent_path());
-        if (a.content == "<folder>") std::filesystem::create_directories(p);
-        else WriteFile(p, a.content);
+        if (a.content == "<folder>")
+            std::filesystem::create_directories(p);
+        else
+            WriteFile(p, a.content);
         paths.push_back(p);
     }
     const std::string rec = Convert(dir, {dir / messageName}, paths).mbox;
@@ -55,32 +57,50 @@ TEST_P(MergeTable, PutsThePartsBack) {
 }
 
 const std::string kWithData = "pre\n--B" + kPart1 + "--B\nContent-Type: image/png\n\nDATA\n--B--\n";
-const std::string kWithBoth = "pre\n--B\nContent-Type: text/plain\n\nhi\n\nONE\n--B\nContent-Type: image/png\n\nTWO\n--B--\n";
+const std::string kWithBoth =
+    "pre\n--B\nContent-Type: text/plain\n\nhi\n\nONE\n--B\nContent-Type: image/png\n\nTWO\n--B--\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Attachments, MergeTable,
     ::testing::Values(
         MergeCase{"the example", "7.partial.emlx", {{"7.2.emlxpart", "DATA"}}, kWithData},
-        MergeCase{"two parts in order", "7.partial.emlx", {{"7.1.emlxpart", "ONE"}, {"7.2.emlxpart", "TWO"}}, kWithBoth},
-        MergeCase{"two parts reversed", "7.partial.emlx", {{"7.2.emlxpart", "TWO"}, {"7.1.emlxpart", "ONE"}}, kWithBoth},
-        MergeCase{"a file listed twice", "7.partial.emlx", {{"7.2.emlxpart", "DATA"}, {"7.2.emlxpart", "DATA"}},
+        MergeCase{"two parts in order",
+                  "7.partial.emlx",
+                  {{"7.1.emlxpart", "ONE"}, {"7.2.emlxpart", "TWO"}},
+                  kWithBoth},
+        MergeCase{"two parts reversed",
+                  "7.partial.emlx",
+                  {{"7.2.emlxpart", "TWO"}, {"7.1.emlxpart", "ONE"}},
+                  kWithBoth},
+        MergeCase{"a file listed twice",
+                  "7.partial.emlx",
+                  {{"7.2.emlxpart", "DATA"}, {"7.2.emlxpart", "DATA"}},
                   "pre\n--B" + kPart1 + "--B\nContent-Type: image/png\n\nDATA\n\nDATA\n--B--\n"},
-        MergeCase{"part numbers 0, x and 9 name no piece", "7.partial.emlx",
-                  {{"7.0.emlxpart", "Z"}, {"7.x.emlxpart", "X"}, {"7.9.emlxpart", "N"}}, kBody},
+        MergeCase{"part numbers 0, x and 9 name no piece",
+                  "7.partial.emlx",
+                  {{"7.0.emlxpart", "Z"}, {"7.x.emlxpart", "X"}, {"7.9.emlxpart", "N"}},
+                  kBody},
         MergeCase{"stem 70 is not stem 7", "7.partial.emlx", {{"70.2.emlxpart", "DATA"}}, kBody},
         MergeCase{"stem 7 is not stem 70", "70.partial.emlx", {{"7.2.emlxpart", "DATA"}}, kBody},
-        MergeCase{"the stem alone matches, from any folder", "7.partial.emlx", {{"other/7.2.emlxpart", "DATA"}}, kWithData},
+        MergeCase{"the stem alone matches, from any folder",
+                  "7.partial.emlx",
+                  {{"other/7.2.emlxpart", "DATA"}},
+                  kWithData},
         MergeCase{"stems ignore letter case", "Ab.partial.emlx", {{"aB.2.emlxpart", "DATA"}}, kWithData},
         MergeCase{"a whole message takes no parts", "7.emlx", {{"7.2.emlxpart", "DATA"}}, kBody},
-        MergeCase{"a file that cannot be opened is passed over", "7.partial.emlx",
+        MergeCase{"a file that cannot be opened is passed over",
+                  "7.partial.emlx",
                   {{"7.2.emlxpart", "<folder>"}, {"7.1.emlxpart", "ONE"}},
                   "pre\n--B\nContent-Type: text/plain\n\nhi\n\nONE\n--B" + kPart2 + "--B--\n"},
-        MergeCase{"the bytes go in unchanged", "7.partial.emlx", {{"7.2.emlxpart", std::string("\r\n\0\xff--B\n\n", 8)}},
-                  "pre\n--B" + kPart1 + "--B\nContent-Type: image/png\n\n" + std::string("\r\n\0\xff--B\n\n", 8) +
-                      "\n--B--\n"}),
+        MergeCase{"the bytes go in unchanged",
+                  "7.partial.emlx",
+                  {{"7.2.emlxpart", std::string("\r\n\0\xff--B\n\n", 8)}},
+                  "pre\n--B" + kPart1 + "--B\nContent-Type: image/png\n\n" +
+                      std::string("\r\n\0\xff--B\n\n", 8) + "\n--B--\n"}),
     [](const auto& info) {
         std::string n;
-        for (char c : std::string(info.param.name)) n += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        for (char c : std::string(info.param.name))
+            n += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
         return n;
     });
 
@@ -115,16 +135,17 @@ TEST(AttachmentMerge, BoundaryForms) {
                 text.replace(at + 2, 1, c.boundary);
             return text;
         };
-        const std::string body = MergedBody("7.partial.emlx", {{"7.2.emlxpart", "DATA"}}, date + c.contentType + "\n",
-                                            withBoundary(kBody));
+        const std::string body = MergedBody("7.partial.emlx", {{"7.2.emlxpart", "DATA"}},
+                                            date + c.contentType + "\n", withBoundary(kBody));
         EXPECT_EQ(body, withBoundary(c.merged ? kWithData : kBody));
     }
 }
 
 TEST(AttachmentMerge, GetAttachmentsForKeepsListOrder) {
     TempDir dir;
-    const std::vector<std::filesystem::path> names = {dir / "7.2.emlxpart", dir / "8.1.emlxpart", dir / "7.1.emlxpart",
-                                                      dir / "70.1.emlxpart", dir / "7.3.emlxpart"};
+    const std::vector<std::filesystem::path> names = {dir / "7.2.emlxpart", dir / "8.1.emlxpart",
+                                                      dir / "7.1.emlxpart", dir / "70.1.emlxpart",
+                                                      dir / "7.3.emlxpart"};
     auto list = Items(names);
     OpenConvertThread t;
     t.Constructor(Items({}), list, nullptr, nullptr, nullptr);
@@ -134,7 +155,8 @@ TEST(AttachmentMerge, GetAttachmentsForKeepsListOrder) {
     EXPECT_EQ((*found)[1], (*list)[2]);
     EXPECT_EQ((*found)[2], (*list)[4]);
     EXPECT_TRUE(t.GetAttachmentsFor(FolderItem::FromPath(dir / "9.partial.emlx"))->empty());
-    EXPECT_NE(t.GetAttachmentsFor(FolderItem::FromPath(dir / "7.partial.emlx")), found);  // a new array each time
+    EXPECT_NE(t.GetAttachmentsFor(FolderItem::FromPath(dir / "7.partial.emlx")),
+              found);  // a new array each time
 }
 
 TEST(AttachmentMerge, REOLTrimDropsOnlyTrailingLF) {

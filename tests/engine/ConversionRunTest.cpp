@@ -20,8 +20,9 @@ std::vector<std::filesystem::path> MakeMessages(const TempDir& dir, int count) {
     std::vector<std::filesystem::path> files;
     for (int i = 1; i <= count; ++i) {
         files.push_back(dir / ("m" + std::to_string(i) + ".emlx"));
-        WriteFile(files.back(), Emlx("From: <" + std::to_string(i) + ">\nDate: Tue, 5 Jun 2007 10:04:09 +0200\n\nbody " +
-                                     std::to_string(i) + "\n"));
+        WriteFile(files.back(),
+                  Emlx("From: <" + std::to_string(i) + ">\nDate: Tue, 5 Jun 2007 10:04:09 +0200\n\nbody " +
+                       std::to_string(i) + "\n"));
     }
     return files;
 }
@@ -56,8 +57,15 @@ TEST(ConversionRun, ReportsEveryStepthFile) {
         int total;
         std::vector<int> reported;
     } cases[] = {
-        {0, {}}, {5, {}}, {9, {}}, {10, Every(1, 10)}, {20, Every(1, 20)}, {45, Every(2, 45)},
-        {59, Every(3, 59)}, {100, Every(5, 100)}, {700, Every(30, 700)},
+        {0, {}},
+        {5, {}},
+        {9, {}},
+        {10, Every(1, 10)},
+        {20, Every(1, 20)},
+        {45, Every(2, 45)},
+        {59, Every(3, 59)},
+        {100, Every(5, 100)},
+        {700, Every(30, 700)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.total);
@@ -91,13 +99,14 @@ TEST(ConversionRun, CancelStopsAfterTheFileInHand) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         const RunResult run = Convert(dir, MakeMessages(dir, c.total), {},
-                                [&](RecordingSheet& s) { s.cancelAtPoll = c.cancelAtPoll; });
+                                      [&](RecordingSheet& s) { s.cancelAtPoll = c.cancelAtPoll; });
         EXPECT_EQ(Records(run.mbox), c.records);
         EXPECT_EQ(run.done, 0);
         ASSERT_FALSE(run.calls.empty());
         EXPECT_EQ(run.calls.back(), "close");
         EXPECT_EQ(std::count(run.calls.begin(), run.calls.end(), "close"), 1);
-        const std::string progress = "progress " + std::to_string(c.cancelAtPoll) + "/" + std::to_string(c.total);
+        const std::string progress =
+            "progress " + std::to_string(c.cancelAtPoll) + "/" + std::to_string(c.total);
         EXPECT_EQ(run.calls.size() >= 2 && run.calls[run.calls.size() - 2] == progress, c.lastProgress);
         EXPECT_EQ(CheckMboxInvariants(run.mbox), "");
     }
@@ -162,7 +171,8 @@ TEST(ConversionRun, AFailedWriteStopsTheRunWithWholeRecords) {
         auto sheet = std::make_shared<RecordingSheet>();
         auto owner = std::make_shared<RecordingOwner>();
         auto thread = std::make_shared<OpenConvertThread>();
-        thread->Constructor(Items(files), Items({}), sheet, FolderItem::FromPath(out)->CreateTextFile(), owner);
+        thread->Constructor(Items(files), Items({}), sheet, FolderItem::FromPath(out)->CreateTextFile(),
+                            owner);
         thread->Event_Run();
         const auto calls = sheet->calls();
         const bool closed = !calls.empty() && calls.back() == "close";

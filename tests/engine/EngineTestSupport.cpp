@@ -11,8 +11,8 @@ FolderItemArray Items(const std::vector<std::filesystem::path>& paths) {
 }
 
 RunResult Convert(const testsupport::TempDir& dir, const std::vector<std::filesystem::path>& files,
-            const std::vector<std::filesystem::path>& attachments,
-            std::function<void(RecordingSheet&)> setUp) {
+                  const std::vector<std::filesystem::path>& attachments,
+                  std::function<void(RecordingSheet&)> setUp) {
     static int counter = 0;
     const auto out = dir / ("out-" + std::to_string(++counter) + ".mbox");
     auto sheet = std::make_shared<RecordingSheet>();

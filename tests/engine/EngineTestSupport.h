@@ -75,8 +75,8 @@ FolderItemArray Items(const std::vector<std::filesystem::path>& paths);
 // Converts the files (message files, then attachment files) into a fresh mbox in
 // dir, on this thread, and gives back what came of it.
 RunResult Convert(const testsupport::TempDir& dir, const std::vector<std::filesystem::path>& files,
-            const std::vector<std::filesystem::path>& attachments = {},
-            std::function<void(RecordingSheet&)> setUp = {});
+                  const std::vector<std::filesystem::path>& attachments = {},
+                  std::function<void(RecordingSheet&)> setUp = {});
 
 // The record of one message file holding message, converted alone.
 std::string RecordOf(const std::string& message, const std::string& fileName = "1.emlx");

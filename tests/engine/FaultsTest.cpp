@@ -18,13 +18,13 @@ const std::string kDate = "Date: Tue, 5 Jun 2007 10:04:09 +0200\n";
 TEST(Faults, ItemsThatCannotBeReadArePassedOver) {
     TempDir dir;
     WriteFile(dir / "good.emlx", Emlx(kDate + "\ngood\n"));
-    std::filesystem::create_symlink(dir / "loop.emlx", dir / "loop.emlx");         // a link to itself
-    std::filesystem::create_symlink(dir / "gone.emlx", dir / "dangling.emlx");      // a link to nothing
-    std::filesystem::create_directory(dir / "folder.emlx");                         // a folder among the rows
-    WriteFile(dir / "empty.emlx", "");                                               // 0 bytes
+    std::filesystem::create_symlink(dir / "loop.emlx", dir / "loop.emlx");      // a link to itself
+    std::filesystem::create_symlink(dir / "gone.emlx", dir / "dangling.emlx");  // a link to nothing
+    std::filesystem::create_directory(dir / "folder.emlx");                     // a folder among the rows
+    WriteFile(dir / "empty.emlx", "");                                          // 0 bytes
     WriteFile(dir / "deleted.emlx", Emlx(kDate + "\nx\n"));
-    const auto files = Items({dir / "loop.emlx", dir / "dangling.emlx", dir / "folder.emlx", dir / "empty.emlx",
-                              dir / "deleted.emlx", dir / "good.emlx"});
+    const auto files = Items({dir / "loop.emlx", dir / "dangling.emlx", dir / "folder.emlx",
+                              dir / "empty.emlx", dir / "deleted.emlx", dir / "good.emlx"});
     std::filesystem::remove(dir / "deleted.emlx");  // after the drop, before the run
 
     auto sheet = std::make_shared<RecordingSheet>();

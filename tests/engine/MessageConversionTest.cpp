@@ -25,9 +25,7 @@ struct RecordCase {
 
 class RecordTable : public ::testing::TestWithParam<RecordCase> {};
 
-TEST_P(RecordTable, GivesTheRecord) {
-    EXPECT_EQ(RecordOf(GetParam().message), GetParam().record);
-}
+TEST_P(RecordTable, GivesTheRecord) { EXPECT_EQ(RecordOf(GetParam().message), GetParam().record); }
 
 INSTANTIATE_TEST_SUITE_P(
     Records, RecordTable,
@@ -41,12 +39,16 @@ INSTANTIATE_TEST_SUITE_P(
         RecordCase{"a folded line with a colon stays its own line", "X-A: a\n  at 10:00\n" + kDate + "\nx\n",
                    "From " + kSep + "X-A: a\n  at 10:00\n" + kDate + "\nx\n\n"},
         // Mended: the value is what follows the colon, without blanks and tabs at its ends.
-        RecordCase{"no blank after the colon", "From:dave@example.org\nDate:Tue, 5 Jun 2007 10:04:09 +0200\n\nx\n",
-                   "From dave@example.org" + kSep + "From:dave@example.org\nDate:Tue, 5 Jun 2007 10:04:09 +0200\n\nx\n\n"},
-        RecordCase{"blanks and tabs around the value", "From: \t ann \t\nDate:\t Tue, 5 Jun 2007 10:04:09 +0200 \n\nx\n",
+        RecordCase{"no blank after the colon",
+                   "From:dave@example.org\nDate:Tue, 5 Jun 2007 10:04:09 +0200\n\nx\n",
+                   "From dave@example.org" + kSep +
+                       "From:dave@example.org\nDate:Tue, 5 Jun 2007 10:04:09 +0200\n\nx\n\n"},
+        RecordCase{"blanks and tabs around the value",
+                   "From: \t ann \t\nDate:\t Tue, 5 Jun 2007 10:04:09 +0200 \n\nx\n",
                    "From ann" + kSep + "From: \t ann \t\nDate:\t Tue, 5 Jun 2007 10:04:09 +0200 \n\nx\n\n"},
-        RecordCase{"the address between the brackets", "From: \"Ann, B\" <ann@b.example> (work)\n" + kDate + "\nx\n",
-                   "From ann@b.example" + kSep + "From: \"Ann, B\" <ann@b.example> (work)\n" + kDate + "\nx\n\n"},
+        RecordCase{
+            "the address between the brackets", "From: \"Ann, B\" <ann@b.example> (work)\n" + kDate + "\nx\n",
+            "From ann@b.example" + kSep + "From: \"Ann, B\" <ann@b.example> (work)\n" + kDate + "\nx\n\n"},
         RecordCase{"a value without brackets and blanks is used whole", "From: Ann.B\n" + kDate + "\nx\n",
                    "From Ann.B" + kSep + "From: Ann.B\n" + kDate + "\nx\n\n"},
         // Mended: the separator line's sender is one word, the first that holds "@",
@@ -63,26 +65,30 @@ INSTANTIATE_TEST_SUITE_P(
                    "From c@example.org" + kSep + "From: \"a <b\" <c@example.org>\n" + kDate + "\nx\n\n"},
         RecordCase{"brackets in the other order", "From: a > b < c\n" + kDate + "\nx\n",
                    "From " + kSep + "From: a > b < c\n" + kDate + "\nx\n\n"},
-        RecordCase{"punctuation at both ends of the word", "From: (Ann) ['ann@x.example'];\n" + kDate + "\nx\n",
+        RecordCase{"punctuation at both ends of the word",
+                   "From: (Ann) ['ann@x.example'];\n" + kDate + "\nx\n",
                    "From ann@x.example" + kSep + "From: (Ann) ['ann@x.example'];\n" + kDate + "\nx\n\n"},
         RecordCase{"a blank between the brackets", "From: <ann @x.example>\n" + kDate + "\nx\n",
                    "From @x.example" + kSep + "From: <ann @x.example>\n" + kDate + "\nx\n\n"},
         RecordCase{"the last From line counts", "From: <a>\nFrom: <b>\n" + kDate + "\nx\n",
                    "From b" + kSep + "From: <a>\nFrom: <b>\n" + kDate + "\nx\n\n"},
-        RecordCase{"field names ignore case", "FROM: <a>\ndate: Fri, 15 Jun 2007 09:05:03 +0000\n\nx\n",
-                   "From a Fri Jun 15 09:05:03 2007\nFROM: <a>\ndate: Fri, 15 Jun 2007 09:05:03 +0000\n\nx\n\n"},
+        RecordCase{
+            "field names ignore case", "FROM: <a>\ndate: Fri, 15 Jun 2007 09:05:03 +0000\n\nx\n",
+            "From a Fri Jun 15 09:05:03 2007\nFROM: <a>\ndate: Fri, 15 Jun 2007 09:05:03 +0000\n\nx\n\n"},
         RecordCase{"a name with a blank before the colon is another field", kDate + "From : <a>\n\nx\n",
                    "From " + kSep + kDate + ">From : <a>\n\nx\n\n"},
         RecordCase{"no From line", kDate + "\nx\n", "From " + kSep + kDate + "\nx\n\n"},
         RecordCase{"the second Date line decides without a multipart line",
                    "Date: Mon, 4 Jun 2007 23:30:00 -0500\n" + kDate + "\nx\n",
                    "From " + kSep + "Date: Mon, 4 Jun 2007 23:30:00 -0500\n" + kDate + "\nx\n\n"},
-        RecordCase{"a zone west of Greenwich carries into the next day", "Date: Mon, 4 Jun 2007 23:30:00 -0500\n\nx\n",
+        RecordCase{"a zone west of Greenwich carries into the next day",
+                   "Date: Mon, 4 Jun 2007 23:30:00 -0500\n\nx\n",
                    "From  Tue Jun  5 04:30:00 2007\nDate: Mon, 4 Jun 2007 23:30:00 -0500\n\nx\n\n"},
         RecordCase{"without a time and zone the parsed time stays", "Date: 5 Jun 2007 10:04\n\nx\n",
                    "From  Tue Jun  5 10:04:00 2007\nDate: 5 Jun 2007 10:04\n\nx\n\n"},
         RecordCase{"the early stop leaves the rest of the header alone",
-                   "From: <a>\n" + kDate + "Content-Type: multipart/mixed; boundary=q\nSubject: s\n t\nFrom: <b>\n\nx\n",
+                   "From: <a>\n" + kDate +
+                       "Content-Type: multipart/mixed; boundary=q\nSubject: s\n t\nFrom: <b>\n\nx\n",
                    "From a" + kSep + "From: <a>\n" + kDate +
                        "Content-Type: multipart/mixed; boundary=q\nSubject: s\n t\nFrom: <b>\n\nx\n\n"},
         RecordCase{"no empty line: the body is empty", "From: <a>\nDate: Tue, 5 Jun 2007 10:04:09 +0200",
@@ -97,24 +103,31 @@ INSTANTIATE_TEST_SUITE_P(
         RecordCase{"a From line in the header is quoted", kDate + "From x: y\n\nb\n",
                    "From " + kSep + kDate + ">From x: y\n\nb\n\n"},
         // Mended: CR LF mail keeps its body; the CR stays at the end of its line.
-        RecordCase{"CR LF mail", "From: <a>\r\nSubject: a\r\n  b\r\nDate: Tue, 5 Jun 2007 10:04:09 +0200\r\n\r\nbody\r\n",
-                   "From a" + kSep + "From: <a>\r\nSubject: a b\r\nDate: Tue, 5 Jun 2007 10:04:09 +0200\r\n\nbody\r\n\n"},
+        RecordCase{"CR LF mail",
+                   "From: <a>\r\nSubject: a\r\n  b\r\nDate: Tue, 5 Jun 2007 10:04:09 +0200\r\n\r\nbody\r\n",
+                   "From a" + kSep +
+                       "From: <a>\r\nSubject: a b\r\nDate: Tue, 5 Jun 2007 10:04:09 +0200\r\n\nbody\r\n\n"},
         RecordCase{"the first empty line ends the header, whichever its line end", kDate + "\r\n\nbody\n",
                    "From " + kSep + kDate + "\n\nbody\n\n"},
         // Mended: an envelope line kept from an mbox gives way to the separator line.
-        RecordCase{"an envelope line", "From MAILER-DAEMON Fri Apr 06 16:46:09 2001\nFrom: <a>\n" + kDate + "\nx\n",
+        RecordCase{"an envelope line",
+                   "From MAILER-DAEMON Fri Apr 06 16:46:09 2001\nFrom: <a>\n" + kDate + "\nx\n",
                    "From a" + kSep + "From: <a>\n" + kDate + "\nx\n\n"},
-        RecordCase{"an envelope line of CR LF mail", "From a Fri Apr 06 16:46:09 2001\r\n" + kDate + "\r\nx\r\n",
+        RecordCase{"an envelope line of CR LF mail",
+                   "From a Fri Apr 06 16:46:09 2001\r\n" + kDate + "\r\nx\r\n",
                    "From " + kSep + kDate + "\nx\r\n\n"},
         RecordCase{"only the first line is left out", "From a b\nFrom c d\n" + kDate + "\nFrom e\n",
                    "From " + kSep + ">From c d\n" + kDate + "\n>From e\n\n"},
-        RecordCase{"other first lines stay", "from me\n" + kDate + "\nx\n", "From " + kSep + "from me\n" + kDate + "\nx\n\n"},
-        RecordCase{"a quoted first line stays", ">From me\n" + kDate + "\nx\n", "From " + kSep + ">>From me\n" + kDate + "\nx\n\n"},
+        RecordCase{"other first lines stay", "from me\n" + kDate + "\nx\n",
+                   "From " + kSep + "from me\n" + kDate + "\nx\n\n"},
+        RecordCase{"a quoted first line stays", ">From me\n" + kDate + "\nx\n",
+                   "From " + kSep + ">>From me\n" + kDate + "\nx\n\n"},
         RecordCase{"the message bytes pass unchanged", kDate + "\n\xff\xfe\x00\x01\n\x80 caf\xc3\xa9\n"s,
                    "From " + kSep + kDate + "\n\xff\xfe\x00\x01\n\x80 caf\xc3\xa9\n\n"s}),
     [](const auto& info) {
         std::string n;
-        for (char c : std::string(info.param.name)) n += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        for (char c : std::string(info.param.name))
+            n += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
         return n;
     });
 
@@ -149,8 +162,8 @@ TEST(MessageFile, BadInputHasItsOutcomeAndTheRunGoesOn) {
     const std::string goodRecord = "From g" + kSep + "From: <g>\n" + kDate + "\ngood\n\n";
     struct Case {
         const char* name;
-        std::string bytes;       // nullptr-like: "<missing>" for no file
-        std::string record;      // the record it gives; "" for none; "<now>" for a date-less empty record
+        std::string bytes;   // nullptr-like: "<missing>" for no file
+        std::string record;  // the record it gives; "" for none; "<now>" for a date-less empty record
     } cases[] = {
         {"empty", "", ""},
         {"no LF", "123", ""},
@@ -240,7 +253,8 @@ namespace {
 // Quoting must find every line start wherever it falls in the body: lines of
 // every length up to a few blocks put the candidates at every offset.
 TEST(MessageFile, QuotingFindsEveryLineStart) {
-    const char* const kinds[] = {"From x", ">From y", ">>>From z", "F", ">", "Fro", "From", ">From", "xFrom a", ""};
+    const char* const kinds[] = {"From x", ">From y", ">>>From z", "F",       ">",
+                                 "Fro",    "From",    ">From",     "xFrom a", ""};
     std::string body, expected;
     for (int len = 0; len < 40; ++len) {
         for (const char* kind : kinds) {

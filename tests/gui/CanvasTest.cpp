@@ -23,11 +23,11 @@ TEST_F(CanvasTest, PaintDrawsIntoTheCanvasFromItsOrigin) {
     w->makeControls = [&](TestWindow& self) {
         Canvas& c = AddControl<Canvas>(self, "c", {{"Left", 30}, {"Top", 20}, {"Width", 40}, {"Height", 30}});
         c._InstallInstanceEventHandler("Paint", std::function<void(Graphics&)>([&](Graphics& g) {
-            ++paints;
-            seen = QSize(g.Width(), g.Height());
-            g.ForeColor(Color{0, 0, 255});
-            g.FillRect(0, 0, 10, 10);
-        }));
+                                           ++paints;
+                                           seen = QSize(g.Width(), g.Height());
+                                           g.ForeColor(Color{0, 0, 255});
+                                           g.FillRect(0, 0, 10, 10);
+                                       }));
     };
     w->Constructor();
 

@@ -36,11 +36,21 @@ TEST_F(ControlsTest, DesignValuesReachTheWidgets) {
     w->makeControls = [](TestWindow& self) {
         StaticText& t = AddControl<StaticText>(self, "lbl");
         t.SetTextSize(13.0f);
-        t._SetProperties({{"Left", 20}, {"Top", 14}, {"Width", 160}, {"Height", 20}, {"Text", "Ornitrel"},
-                          {"Bold", true}, {"TextAlign", 2}});
+        t._SetProperties({{"Left", 20},
+                          {"Top", 14},
+                          {"Width", 160},
+                          {"Height", 20},
+                          {"Text", "Ornitrel"},
+                          {"Bold", true},
+                          {"TextAlign", 2}});
         AddControl<PushButton>(self, "btn",
-                               {{"Left", 5}, {"Top", 60}, {"Width", 69}, {"Height", 20}, {"Caption", "Cancel"},
-                                {"Visible", false}, {"Enabled", false}});
+                               {{"Left", 5},
+                                {"Top", 60},
+                                {"Width", 69},
+                                {"Height", 20},
+                                {"Caption", "Cancel"},
+                                {"Visible", false},
+                                {"Enabled", false}});
     };
     w->Constructor();
     auto* label = static_cast<QLabel*>(w->ControlAs<StaticText>("lbl").Widget());
@@ -165,7 +175,8 @@ int PixelsOf(QTreeView& tree, int row, QColor colour) {
         for (int x = r.left(); x < r.left() + 24 && x < shot.width(); ++x) {
             const QColor p = shot.pixelColor(x, y);
             n += std::abs(p.red() - colour.red()) + std::abs(p.green() - colour.green()) +
-                     std::abs(p.blue() - colour.blue()) < 24;
+                     std::abs(p.blue() - colour.blue()) <
+                 24;
         }
     return n;
 }
@@ -199,7 +210,8 @@ TEST_F(ControlsTest, PicturesPaintInTheirSquareAsRowsComeCrossThreadAndWhenScrol
     ASSERT_TRUE(guitest::WaitFor([&] { return list.ListCount() == 300; }));
     EXPECT_EQ(list.Cell(299, 0), "row 299");
     tree.scrollToBottom();
-    ASSERT_TRUE(guitest::WaitFor([&] { return tree.viewport()->rect().contains(tree.visualRect(tree.model()->index(299, 0))); }));
+    ASSERT_TRUE(guitest::WaitFor(
+        [&] { return tree.viewport()->rect().contains(tree.visualRect(tree.model()->index(299, 0))); }));
     EXPECT_GE(PixelsOf(tree, 299, Qt::green), 14 * 14);
     EXPECT_GE(PixelsOf(tree, 298, Qt::magenta), 14 * 14);
     tree.scrollToTop();
@@ -261,11 +273,12 @@ TEST_F(ControlsTest, DeliverDropRaisesDropObjectOncePerDrop) {
     auto list = std::make_shared<Listbox>();
     int drops = 0;
     std::vector<bool> available;
-    list->_InstallInstanceEventHandler("DropObject", std::function<void(DragItem&, int32_t)>([&](DragItem& d, int32_t) {
-        ++drops;
-        do available.push_back(d.FolderItemAvailable());
-        while (d.NextItem());
-    }));
+    list->_InstallInstanceEventHandler("DropObject",
+                                       std::function<void(DragItem&, int32_t)>([&](DragItem& d, int32_t) {
+                                           ++drops;
+                                           do available.push_back(d.FolderItemAvailable());
+                                           while (d.NextItem());
+                                       }));
     list->DeliverDrop({});
     EXPECT_EQ(drops, 0);
     list->DeliverDrop({nullptr, FolderItem::FromPath("/tmp/x.emlx"), nullptr});

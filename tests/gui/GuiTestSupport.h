@@ -42,9 +42,7 @@ T& AddControl(Window& w, const char* name, const PropertyList& props = {}) {
 }
 
 // Runs the event loop until done() or the time is up; true when done.
-inline bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
-    return QTest::qWaitFor(done, ms);
-}
+inline bool WaitFor(const std::function<bool()>& done, int ms = 5000) { return QTest::qWaitFor(done, ms); }
 
 // Closes every window a test left open and clears the runtime's quit state.
 inline void CleanUp() {

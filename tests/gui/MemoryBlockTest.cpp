@@ -50,7 +50,7 @@ TEST(MacStrings, FourCharacterCodes) {
         const char* text;
         uint32_t code;
     } cases[] = {
-        {"TEXT", 0x54455854}, {"macs", 0x6D616373}, {"PDF", 0x50444620},
+        {"TEXT", 0x54455854}, {"macs", 0x6D616373},  {"PDF", 0x50444620},
         {"", 0x20202020},     {"ABCDE", 0x41424344}, {"R*ch", 0x522A6368},
     };
     for (const Case& c : cases) EXPECT_EQ(StringToOSType(c.text), c.code) << c.text;
@@ -58,7 +58,8 @@ TEST(MacStrings, FourCharacterCodes) {
 
 TEST(MacStrings, LengthPrefixedStrings) {
     EXPECT_EQ(StringToPString(""), String(1, '\0'));
-    EXPECT_EQ(StringToPString("abc"), String("\x03" "abc"));
+    EXPECT_EQ(StringToPString("abc"), String("\x03"
+                                             "abc"));
     String longer(300, 'x');
     String p = StringToPString(longer);
     EXPECT_EQ(p.size(), 256u);

@@ -60,8 +60,11 @@ TEST_F(MenuTest, ItemsAreFoundAsChildrenByIndexAndAnywhereByName) {
 }
 
 TEST_F(MenuTest, ShortcutsAreWrittenWithTheCommandKeyAndShownWithCtrl) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"Cmd+Q", "Ctrl+Q"}, {"Cmd+Shift+Z", "Ctrl+Shift+Z"}, {"Q", "Ctrl+Q"}, {"", ""}, {"Option+Cmd+W", "Alt+Ctrl+W"}};
+    const std::pair<const char*, const char*> cases[] = {{"Cmd+Q", "Ctrl+Q"},
+                                                         {"Cmd+Shift+Z", "Ctrl+Shift+Z"},
+                                                         {"Q", "Ctrl+Q"},
+                                                         {"", ""},
+                                                         {"Option+Cmd+W", "Alt+Ctrl+W"}};
     for (auto [written, shown] : cases) EXPECT_EQ(_PlatformShortcut(written), shown) << written;
 }
 
@@ -90,7 +93,10 @@ TEST_F(MenuTest, ACommandGoesToTheFocusedControlThenTheWindowThenTheApplicationT
     for (const Route& r : routes) {
         std::vector<std::string> log;
         auto app = std::make_shared<Application>();
-        app->_AddMenuHandler("DoIt", [&] { log.push_back("app"); return r.appHandles; });
+        app->_AddMenuHandler("DoIt", [&] {
+            log.push_back("app");
+            return r.appHandles;
+        });
         _RuntimeRegisterAppObject(app);
 
         auto w = std::make_shared<TestWindow>();
@@ -99,13 +105,17 @@ TEST_F(MenuTest, ACommandGoesToTheFocusedControlThenTheWindowThenTheApplicationT
                 log.push_back("control");
                 return r.controlHandles;
             });
-            AddControl<PushButton>(self, "other", {{"Caption", "y"}, {"Left", 90}})._AddMenuHandler("DoIt", [&] {
-                log.push_back("unfocused control");
-                return true;
-            });
+            AddControl<PushButton>(self, "other", {{"Caption", "y"}, {"Left", 90}})
+                ._AddMenuHandler("DoIt", [&] {
+                    log.push_back("unfocused control");
+                    return true;
+                });
         };
         w->Constructor();
-        w->_AddMenuHandler("DoIt", [&] { log.push_back("window"); return r.windowHandles; });
+        w->_AddMenuHandler("DoIt", [&] {
+            log.push_back("window");
+            return r.windowHandles;
+        });
         w->FrameWidget()->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(w->FrameWidget()));
         w->ControlAs<PushButton>("btn").Widget()->setFocus();

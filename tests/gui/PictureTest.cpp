@@ -33,8 +33,8 @@ TEST(Picture, NewPictureRefusesWhatCannotBeMade) {
         int w, h, depth;
         bool made;
     } cases[] = {
-        {16, 16, 32, true}, {1, 1, 32, true},    {3, 5, 24, true},      {0, 16, 32, false},
-        {16, -1, 32, false}, {16, 16, 0, false}, {16, 16, 7, false},    {100000, 100000, 32, false},
+        {16, 16, 32, true},  {1, 1, 32, true},   {3, 5, 24, true},   {0, 16, 32, false},
+        {16, -1, 32, false}, {16, 16, 0, false}, {16, 16, 7, false}, {100000, 100000, 32, false},
     };
     for (const Case& c : cases) {
         PicturePtr p = NewPicture(c.w, c.h, c.depth);
@@ -61,8 +61,7 @@ TEST(Picture, DrawPictureScalesTheSourceRectIntoTheDestination) {
     };
     for (const Case& c : cases) {
         auto target = NewPicture(16, 16, 32);
-        target->Graphics()->DrawPicture(source, c.x, c.y, c.destW, c.destH, c.srcX, c.srcY, c.srcW,
-                                        c.srcH);
+        target->Graphics()->DrawPicture(source, c.x, c.y, c.destW, c.destH, c.srcX, c.srcY, c.srcW, c.srcH);
         EXPECT_EQ(ImageOf(*target).pixel(1, 8), c.left) << c.what;
         EXPECT_EQ(ImageOf(*target).pixel(14, 8), c.right) << c.what;
     }
@@ -140,7 +139,8 @@ TEST(Picture, PicturesDrawnInTurnKeepWhatWasDrawnAndTheirColours) {
     const QRgb colours[] = {qRgb(255, 0, 0), qRgb(0, 128, 0), qRgb(0, 0, 255)};
     for (QRgb c : colours) {
         pictures.push_back(NewPicture(4, 4, 32));
-        pictures.back()->Graphics()->ForeColor(Color{uint8_t(qRed(c)), uint8_t(qGreen(c)), uint8_t(qBlue(c))});
+        pictures.back()->Graphics()->ForeColor(
+            Color{uint8_t(qRed(c)), uint8_t(qGreen(c)), uint8_t(qBlue(c))});
         pictures.back()->Graphics()->FillRect(0, 0, 2, 4);
     }
     for (auto& p : pictures) p->Graphics()->FillRect(2, 0, 1, 4);

@@ -47,8 +47,8 @@ TEST(PropertyList, StopsAtTheFirstPropertyTheObjectLacks) {
 
 TEST(PropertyList, AValueOfTheWrongTypeIsADesignError) {
     auto text = std::make_shared<StaticText>();
-    const std::vector<Property> wrong = {{"Text", 5}, {"Visible", 1}, {"Left", "20"}, {"TextColor", true},
-                                         {"Bold", "yes"}};
+    const std::vector<Property> wrong = {
+        {"Text", 5}, {"Visible", 1}, {"Left", "20"}, {"TextColor", true}, {"Bold", "yes"}};
     for (const Property& p : wrong) EXPECT_THROW(text->_SetProperties({p}), DesignError) << p.name;
     EXPECT_THROW(std::make_shared<Window>()->_SetProperties({{"Width", "wide"}}), DesignError);
     // A font size may be given as a whole number.
@@ -66,7 +66,8 @@ TEST(PropertyList, NamesIgnoreLetterCase) {
 
 TEST(PropertyList, ValuesTheFrameworkDoesNotActOnAreKept) {
     auto list = std::make_shared<Listbox>();
-    list->_SetProperties({{"Index", INT32_MIN}, {"LockLeft", true}, {"HeadingIndex", -1}, {"InitialValue", ""}});
+    list->_SetProperties(
+        {{"Index", INT32_MIN}, {"LockLeft", true}, {"HeadingIndex", -1}, {"InitialValue", ""}});
     EXPECT_EQ(std::any_cast<int32_t>(list->DesignValue("Index")), INT32_MIN);
     EXPECT_TRUE(std::any_cast<bool>(list->DesignValue("lockleft")));
     EXPECT_EQ(std::any_cast<int32_t>(list->DesignValue("HeadingIndex")), -1);

@@ -78,7 +78,8 @@ TEST_F(RuntimeTest, AnExceptionEscapingAHandlerIsReportedAndEndsTheEventLoop) {
     int afterwards = 0;
     w->makeControls = [&](TestWindow& self) {
         AddControl<PushButton>(self, "btn", {{"Caption", "Go"}})
-            ._InstallInstanceEventHandler("Action", std::function<void()>([] { throw NilObjectException(); }));
+            ._InstallInstanceEventHandler("Action",
+                                          std::function<void()>([] { throw NilObjectException(); }));
     };
     w->Constructor();
     QString alert;

@@ -36,10 +36,21 @@ std::vector<std::string> Uris(std::string_view list) {
 
 TEST(UriList, PathsOfOddNamesAreTheOnesQUrlGives) {
     const char* paths[] = {
-        "/tmp/plain.emlx",     "/tmp/with blank.emlx", "/tmp/100%.emlx",       "/tmp/a#b.emlx",
-        "/tmp/q?x=1.emlx",     "/tmp/Grüße/ß.emlx",   "/tmp/日本/メール.emlx", "/tmp/%41%zz.emlx",
-        "/tmp/semi;colon,=&+$", "/tmp/[brackets]@!~", "/tmp/back\\slash",      "/tmp/😀.emlx",
-        "/",                   "/tmp/../etc/./x",      "/tmp//double",
+        "/tmp/plain.emlx",
+        "/tmp/with blank.emlx",
+        "/tmp/100%.emlx",
+        "/tmp/a#b.emlx",
+        "/tmp/q?x=1.emlx",
+        "/tmp/Grüße/ß.emlx",
+        "/tmp/日本/メール.emlx",
+        "/tmp/%41%zz.emlx",
+        "/tmp/semi;colon,=&+$",
+        "/tmp/[brackets]@!~",
+        "/tmp/back\\slash",
+        "/tmp/😀.emlx",
+        "/",
+        "/tmp/../etc/./x",
+        "/tmp//double",
     };
     for (const char* p : paths) {
         const std::string url = Bytes(QUrl::fromLocalFile(QString::fromUtf8(p)).toEncoded());
@@ -52,10 +63,10 @@ TEST(UriList, HandWrittenUrlsReadAsQUrlReadsThem) {
     // Forms other senders write: upper-case scheme and hex, no authority, raw
     // blanks and UTF-8, a stray percent sign, an encoded slash, query and fragment.
     const char* urls[] = {
-        "FILE:///tmp/Up.emlx",   "file:/tmp/one.emlx",        "file:///tmp/%c3%a9%C3%A9",
-        "file:///tmp/a b.emlx",  "file:///tmp/\xc3\xa9.emlx", "file:///tmp/a%2",
-        "file:///tmp/a%",        "file:///tmp/a%2fb",         "file:///tmp/a#frag",
-        "file:///tmp/a?q=1#f",   "file:///tmp/%25%2525",      "file:///",
+        "FILE:///tmp/Up.emlx",  "file:/tmp/one.emlx",        "file:///tmp/%c3%a9%C3%A9",
+        "file:///tmp/a b.emlx", "file:///tmp/\xc3\xa9.emlx", "file:///tmp/a%2",
+        "file:///tmp/a%",       "file:///tmp/a%2fb",         "file:///tmp/a#frag",
+        "file:///tmp/a?q=1#f",  "file:///tmp/%25%2525",      "file:///",
     };
     for (const char* u : urls) {
         auto path = LocalPathOfUrl(u);
@@ -83,10 +94,17 @@ TEST(UriList, NamesThatAreNotUtf8KeepTheirBytes) {
 
 TEST(UriList, UrlsThatNameNoLocalFile) {
     const char* urls[] = {
-        "https://example.org/a.emlx", "ftp:///tmp/a.emlx",     "file://host/tmp/a.emlx",
-        "file://user@/tmp/a",         "file:tmp/relative.emlx", "file:",
-        "file://",                    "/tmp/no-scheme.emlx",   "file:///tmp/a%00.emlx",
-        "filex:///tmp/a.emlx",        "fil",
+        "https://example.org/a.emlx",
+        "ftp:///tmp/a.emlx",
+        "file://host/tmp/a.emlx",
+        "file://user@/tmp/a",
+        "file:tmp/relative.emlx",
+        "file:",
+        "file://",
+        "/tmp/no-scheme.emlx",
+        "file:///tmp/a%00.emlx",
+        "filex:///tmp/a.emlx",
+        "fil",
     };
     for (const char* u : urls) EXPECT_EQ(LocalPathOfUrl(u), std::nullopt) << u;
     // The local host is this machine (QUrl would make "//localhost/..." of it).

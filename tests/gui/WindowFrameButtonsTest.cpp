@@ -30,7 +30,10 @@ protected:
 
 TEST_F(WindowFrameButtonsTest, ChangingTheAttributesOfAShownWindowNeitherHidesNorRemakesIt) {
     auto w = std::make_shared<TestWindow>();
-    w->design = {{"Width", 200}, {"Height", 100}, {"Resizeable", false}, {"MinimizeButton", true},
+    w->design = {{"Width", 200},
+                 {"Height", 100},
+                 {"Resizeable", false},
+                 {"MinimizeButton", true},
                  {"CloseButton", true}};
     w->Constructor();
     QWidget* frame = w->FrameWidget();

@@ -25,10 +25,11 @@ TEST_F(WindowTest, ConstructionLaysOutCreatesControlsOpensThemOnceThenShows) {
         for (const char* name : {"first", "second"}) {
             StaticText& t = AddControl<StaticText>(self, name, {{"Text", name}, {"Left", 10}});
             // At Open the control has its properties and the user cannot act yet.
-            t._InstallInstanceEventHandler("Open", std::function<void()>([&self, &t] {
-                self.events.push_back("Open " + t.Text() + (t.Left() == 10 ? "" : " without properties") +
-                                      (self.FrameWidget()->isVisible() ? " while shown" : ""));
-            }));
+            t._InstallInstanceEventHandler(
+                "Open", std::function<void()>([&self, &t] {
+                    self.events.push_back("Open " + t.Text() + (t.Left() == 10 ? "" : " without properties") +
+                                          (self.FrameWidget()->isVisible() ? " while shown" : ""));
+                }));
         }
     };
     w->Constructor();
@@ -40,8 +41,8 @@ TEST_F(WindowTest, ConstructionLaysOutCreatesControlsOpensThemOnceThenShows) {
 
 TEST_F(WindowTest, AFixedSizeWindowKeepsItsContentSizeAndTitle) {
     auto w = std::make_shared<TestWindow>();
-    w->design = {{"Width", 300}, {"Height", 482}, {"Title", "Untitled"}, {"Resizeable", false},
-                 {"MaximizeButton", false}, {"CloseButton", true}};
+    w->design = {{"Width", 300},        {"Height", 482},           {"Title", "Untitled"},
+                 {"Resizeable", false}, {"MaximizeButton", false}, {"CloseButton", true}};
     w->Constructor();
     QWidget* frame = w->FrameWidget();
     EXPECT_EQ(gui_detail::ContentWidget(*w)->size(), QSize(300, 482));
@@ -57,8 +58,8 @@ TEST_F(WindowTest, ASheetWaitsForShowWithinThenHangsModallyOnItsParent) {
     auto parent = std::make_shared<TestWindow>();
     parent->Constructor();
     auto sheet = std::make_shared<TestWindow>();
-    sheet->design = {{"Width", 300}, {"Height", 130}, {"Frame", 8}, {"Visible", true}, {"CloseButton", false},
-                     {"Resizeable", false}};
+    sheet->design = {{"Width", 300},    {"Height", 130},        {"Frame", 8},
+                     {"Visible", true}, {"CloseButton", false}, {"Resizeable", false}};
     sheet->Constructor();
     EXPECT_FALSE(sheet->FrameWidget()->isVisible());
 

@@ -57,7 +57,8 @@ long FirstNumberAfter(const std::string& text, const std::regex& pattern) {
 // store in a throwaway home. As root it drops to "nobody", who must own the store.
 Reading Dovecot(const fs::path& mbox, const TempDir& dir) {
     const std::string imap = "/usr/lib/dovecot/imap";
-    if (::access(imap.c_str(), X_OK) != 0) return Skip("dovecot's imap is not installed (Debian dovecot-imapd)");
+    if (::access(imap.c_str(), X_OK) != 0)
+        return Skip("dovecot's imap is not installed (Debian dovecot-imapd)");
     uid_t uid = ::getuid();
     gid_t gid = ::getgid();
     std::string user = "ornitrel";
@@ -72,8 +73,9 @@ Reading Dovecot(const fs::path& mbox, const TempDir& dir) {
     fs::create_directories(home / "mail");
     fs::copy_file(mbox, home / "mail" / "box");
     WriteFile(dir / "dovecot.conf",
-              "mail_location = mbox:" + (home / "mail").string() + ":INBOX=" + (home / "mail/inbox").string() +
-                  "\nmail_uid = " + std::to_string(uid) + "\nmail_gid = " + std::to_string(gid) +
+              "mail_location = mbox:" + (home / "mail").string() +
+                  ":INBOX=" + (home / "mail/inbox").string() + "\nmail_uid = " + std::to_string(uid) +
+                  "\nmail_gid = " + std::to_string(gid) +
                   "\nfirst_valid_uid = 1\nfirst_valid_gid = 1\nbase_dir = " + (dir / "dovecot-run").string() +
                   "\nlog_path = /dev/stderr\nssl = no\n");
     WriteFile(dir / "imap-commands", "a EXAMINE box\r\nb LOGOUT\r\n");
@@ -81,8 +83,8 @@ Reading Dovecot(const fs::path& mbox, const TempDir& dir) {
     for (const fs::path& p : {home, home / "mail", home / "mail" / "box"})
         if (::chown(p.c_str(), uid, gid) != 0) return Skip("cannot hand the mail store to the mail user");
     // The commands come through a pipe: imap polls its input and cannot poll a file.
-    const Output out = Run("cat " + (dir / "imap-commands").string() + " | HOME=" + home.string() + " USER=" + user +
-                           " " + imap + " -c " + (dir / "dovecot.conf").string());
+    const Output out = Run("cat " + (dir / "imap-commands").string() + " | HOME=" + home.string() +
+                           " USER=" + user + " " + imap + " -c " + (dir / "dovecot.conf").string());
     if (out.text.find("Couldn't drop privileges") != std::string::npos)
         return Skip("dovecot cannot run as the mail user here: " + out.text);
     if (out.text.find("\na OK") == std::string::npos) return {"", -1, out.text};

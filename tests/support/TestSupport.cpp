@@ -34,8 +34,8 @@ TempDir::~TempDir() {
             std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
                                          std::filesystem::perm_options::add, e2);
     }
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ec);
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                 ec);
     std::filesystem::remove_all(path_, ec);
 }
 
@@ -52,9 +52,7 @@ std::string ReadFile(const std::filesystem::path& p) {
     return s.str();
 }
 
-std::string Emlx(const std::string& message) {
-    return std::to_string(message.size()) + "\n" + message;
-}
+std::string Emlx(const std::string& message) { return std::to_string(message.size()) + "\n" + message; }
 
 std::filesystem::path Fixture(const std::string& name) {
     return std::filesystem::path(ORNITREL_FIXTURES) / name;
@@ -73,7 +71,8 @@ std::string CheckMboxInvariants(const std::string& mbox) {
         if (end == std::string::npos) return "the last line has no line end";
         std::string_view line(mbox.data() + pos, end - pos);
         if (line.substr(0, 5) == "From ") {
-            if (!first && !previousEmpty) return "a line after a separator begins with \"From \" at byte " + std::to_string(pos);
+            if (!first && !previousEmpty)
+                return "a line after a separator begins with \"From \" at byte " + std::to_string(pos);
         }
         first = false;
         previousEmpty = line.empty();

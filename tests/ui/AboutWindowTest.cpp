@@ -113,8 +113,8 @@ const MarkupCase kMarkupCases[] = {
     {"FontWithoutNumberGivesSizeZero", "a<font>b", "ab", "..", "..", "12x1 0x1"},
     {"FontWithWordInQuotesGivesSizeZero", "a<font size=\"big\">b", "ab", "..", "..", "12x1 0x1"},
     {"CloseFontFirstGivesSizeZero", "a</font>b", "ab", "..", "..", "12x1 0x1"},
-    {"NestedFontsRestoreOnlyTheLastSize",
-     "<font size=\"9\">a<font size=\"14\">b</font>c</font>d", "abcd", "....", "....", "9x1 14x1 9x2"},
+    {"NestedFontsRestoreOnlyTheLastSize", "<font size=\"9\">a<font size=\"14\">b</font>c</font>d", "abcd",
+     "....", "....", "9x1 14x1 9x2"},
     {"FractionalSizeRounds", "<font size=\"9.5\">a", "a", ".", ".", "10x1"},
     {"LoneGreaterThanStays", "a>b<b>c", "a>bc", "...B", "....", "12x4"},
     {"NoTags", "plain text", "plain text", "..........", "..........", "12x10"},
@@ -203,9 +203,26 @@ TEST_F(AboutWindowTest, WithCreditsTheFieldShowsTheStyledCreditsAndTheNoticeMove
     const std::vector<String> lines = LinesOf(field.Text());
     ASSERT_EQ(lines.size(), 21u);
     const String name = "      Drevanholt";
-    const std::vector<String> expected = {
-        "Engineering:", name, name, name, "", "Artwork:", name, "", "Documentation:", name, "", "Testing:",
-        name, name, name, "       ", "With special thanks to:", name, "", "Disclaimer:"};
+    const std::vector<String> expected = {"Engineering:",
+                                          name,
+                                          name,
+                                          name,
+                                          "",
+                                          "Artwork:",
+                                          name,
+                                          "",
+                                          "Documentation:",
+                                          name,
+                                          "",
+                                          "Testing:",
+                                          name,
+                                          name,
+                                          name,
+                                          "       ",
+                                          "With special thanks to:",
+                                          name,
+                                          "",
+                                          "Disclaimer:"};
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(lines[i], expected[i]) << "line " << i + 1;
 
     // Our own disclaimer: 592 characters, all capitals.
@@ -265,7 +282,8 @@ TEST_F(AboutWindowTest, TheAboutCommandShowsTheSmallWindowWithItsTexts) {
     EXPECT_TRUE(w->FrameWidget()->windowFlags() & Qt::WindowCloseButtonHint);
 
     ASSERT_EQ(w->ControlCount(), 5);
-    const char* order[] = {"AppIconCanvas", "StatAppName", "StatAppVersion", "EditAppCredits", "StatAppCopyright"};
+    const char* order[] = {"AppIconCanvas", "StatAppName", "StatAppVersion", "EditAppCredits",
+                           "StatAppCopyright"};
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(w->Control(i)->Name(), order[i]);
         EXPECT_EQ(w->Control(i)->TabIndex(), i);
@@ -298,8 +316,8 @@ TEST_F(AboutWindowTest, TheAboutCommandShowsTheSmallWindowWithItsTexts) {
         const QFontMetrics metrics = widget->fontMetrics();
         const QStringList textLines = widget->text().split(QLatin1Char('\n'));
         for (const QString& line : textLines) EXPECT_LE(metrics.horizontalAdvance(line), l.geometry.width());
-        const int inked = (textLines.size() - 1) * metrics.lineSpacing() +
-                          metrics.ascent() + metrics.tightBoundingRect(textLines.back()).bottom();
+        const int inked = (textLines.size() - 1) * metrics.lineSpacing() + metrics.ascent() +
+                          metrics.tightBoundingRect(textLines.back()).bottom();
         EXPECT_LE(inked, l.geometry.height());
         EXPECT_EQ(widget->text().count(QLatin1Char('\n')) + 1, l.lines) << widget->text().toStdString();
     }

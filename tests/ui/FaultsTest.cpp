@@ -105,7 +105,8 @@ protected:
     void Finish() {
         Thread::JoinAll();
         bool flushed = false;
-        QMetaObject::invokeMethod(qApp, [&flushed] { flushed = true; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [&flushed] { flushed = true; }, Qt::QueuedConnection);
         ASSERT_TRUE(QTest::qWaitFor([&flushed] { return flushed; }, 20000));
         EXPECT_TRUE(OpenSheets().empty());
     }
@@ -158,38 +159,37 @@ TEST_P(BadInputIsPassedOver, TheOtherMessagesAreConverted) {
 
 INSTANTIATE_TEST_SUITE_P(
     FaultsTest, BadInputIsPassedOver,
-    ::testing::Values(
-        BadInput{"DeletedAfterTheDrop",
-                 [](const TempDir& d) {
-                     WriteFile(d / "gone.emlx", Emlx(Message("gone")));
-                     return d / "gone.emlx";
-                 },
-                 [](const fs::path& p) { fs::remove(p); }, false},
-        BadInput{"MadeUnreadable",
-                 [](const TempDir& d) {
-                     WriteFile(d / "locked.emlx", Emlx(Message("locked")));
-                     return d / "locked.emlx";
-                 },
-                 [](const fs::path& p) { fs::permissions(p, fs::perms::none); }, true},
-        BadInput{"AFolder",
-                 [](const TempDir& d) {
-                     fs::create_directory(d / "x.emlx");
-                     WriteFile(d / "x.emlx" / "inside", Emlx(Message("inside")));
-                     return d / "x.emlx";
-                 },
-                 nullptr, false},
-        BadInput{"ASymlinkLoop",
-                 [](const TempDir& d) {
-                     fs::create_symlink(d / "a.emlx", d / "a.emlx");
-                     return d / "a.emlx";
-                 },
-                 nullptr, false},
-        BadInput{"ZeroBytes",
-                 [](const TempDir& d) {
-                     WriteFile(d / "empty.emlx", "");
-                     return d / "empty.emlx";
-                 },
-                 nullptr, false}),
+    ::testing::Values(BadInput{"DeletedAfterTheDrop",
+                               [](const TempDir& d) {
+                                   WriteFile(d / "gone.emlx", Emlx(Message("gone")));
+                                   return d / "gone.emlx";
+                               },
+                               [](const fs::path& p) { fs::remove(p); }, false},
+                      BadInput{"MadeUnreadable",
+                               [](const TempDir& d) {
+                                   WriteFile(d / "locked.emlx", Emlx(Message("locked")));
+                                   return d / "locked.emlx";
+                               },
+                               [](const fs::path& p) { fs::permissions(p, fs::perms::none); }, true},
+                      BadInput{"AFolder",
+                               [](const TempDir& d) {
+                                   fs::create_directory(d / "x.emlx");
+                                   WriteFile(d / "x.emlx" / "inside", Emlx(Message("inside")));
+                                   return d / "x.emlx";
+                               },
+                               nullptr, false},
+                      BadInput{"ASymlinkLoop",
+                               [](const TempDir& d) {
+                                   fs::create_symlink(d / "a.emlx", d / "a.emlx");
+                                   return d / "a.emlx";
+                               },
+                               nullptr, false},
+                      BadInput{"ZeroBytes",
+                               [](const TempDir& d) {
+                                   WriteFile(d / "empty.emlx", "");
+                                   return d / "empty.emlx";
+                               },
+                               nullptr, false}),
     [](const ::testing::TestParamInfo<BadInput>& info) { return std::string(info.param.name); });
 
 // ---- a file that grows while the run goes on ----
@@ -258,7 +258,8 @@ public:
     SmallFileSystem(const fs::path& at, size_t bytes) : at_(at) {
         fs::create_directory(at);
         const std::string options = "size=" + std::to_string(bytes) + ",mode=0700";
-        if (::mount("ornitrel-test", at.c_str(), "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, options.c_str()) == 0)
+        if (::mount("ornitrel-test", at.c_str(), "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC,
+                    options.c_str()) == 0)
             mounted_ = true;
         else
             why_ = std::strerror(errno);
@@ -356,19 +357,21 @@ TEST_P(CancelAtOnce, LeavesWholeRecordsClosesTheSheetAndKeepsTheRows) {
     EXPECT_EQ(list().ListCount(), static_cast<int32_t>(records.size()));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FaultsTest, CancelAtOnce,
-    ::testing::Values(CancelWay{"ByTheButton",
-                                [](winProgress& s) {
-                                    QTest::mouseClick(s.ControlAs<PushButton>("PushButton1").Widget(),
-                                                      Qt::LeftButton);
-                                }},
-                      CancelWay{"ByEscape",
-                                [](winProgress& s) {
-                                    QWidget* frame = s.FrameWidget();
-                                    (void)QTest::qWaitForWindowActive(frame);
-                                    QTest::keyClick(frame, Qt::Key_Escape);
-                                }}),
-    [](const ::testing::TestParamInfo<CancelWay>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(FaultsTest, CancelAtOnce,
+                         ::testing::Values(CancelWay{"ByTheButton",
+                                                     [](winProgress& s) {
+                                                         QTest::mouseClick(
+                                                             s.ControlAs<PushButton>("PushButton1").Widget(),
+                                                             Qt::LeftButton);
+                                                     }},
+                                           CancelWay{"ByEscape",
+                                                     [](winProgress& s) {
+                                                         QWidget* frame = s.FrameWidget();
+                                                         (void)QTest::qWaitForWindowActive(frame);
+                                                         QTest::keyClick(frame, Qt::Key_Escape);
+                                                     }}),
+                         [](const ::testing::TestParamInfo<CancelWay>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

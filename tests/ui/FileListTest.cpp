@@ -10,8 +10,8 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <cctype>
 #include <any>
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -31,7 +31,9 @@ using testsupport::WriteFile;
 
 namespace {
 
-QUrl FileUrl(const std::filesystem::path& p) { return QUrl::fromLocalFile(QString::fromStdString(p.string())); }
+QUrl FileUrl(const std::filesystem::path& p) {
+    return QUrl::fromLocalFile(QString::fromStdString(p.string()));
+}
 
 class FileList : public ::testing::Test {
 protected:
@@ -115,8 +117,8 @@ TEST_F(FileList, IsADropTargetFromTheStart) {
 TEST_F(FileList, ThreeFilesOnTwoRowsGiveFiveInDropOrder) {
     ASSERT_TRUE(DropFiles({File("one.emlx"), File("two.emlx")}));
     ASSERT_TRUE(DropFiles({File("5.partial.emlx"), File("5.2.emlxpart"), File("three.emlx")}));
-    EXPECT_EQ(RowTexts(), (std::vector<std::string>{"one.emlx", "two.emlx", "5.partial.emlx",
-                                                    "5.2.emlxpart", "three.emlx"}));
+    EXPECT_EQ(RowTexts(), (std::vector<std::string>{"one.emlx", "two.emlx", "5.partial.emlx", "5.2.emlxpart",
+                                                    "three.emlx"}));
     const char* names[] = {"one.emlx", "two.emlx", "5.partial.emlx", "5.2.emlxpart", "three.emlx"};
     for (int32_t row = 0; row < 5; ++row) {
         EXPECT_EQ(TagPath(row), dir / names[row]) << row;
@@ -139,9 +141,8 @@ TEST_F(FileList, OnlyMessageAndAttachmentFilesAreAdmitted) {
         std::string name;
         bool admitted;
     } cases[] = {
-        {"upper.EMLX", true},     {"mixed.EmlxPart", true}, {"notes.txt", false},
-        {"x.emlx.txt", false},    {"emlx", false},          {"a.emlxparts", false},
-        {"b.partial.emlx", true},
+        {"upper.EMLX", true}, {"mixed.EmlxPart", true}, {"notes.txt", false},     {"x.emlx.txt", false},
+        {"emlx", false},      {"a.emlxparts", false},   {"b.partial.emlx", true},
     };
     for (const Case& c : cases) {
         int32_t before = list->ListCount();
@@ -162,13 +163,17 @@ TEST_F(FileList, AMixedDragAddsRowsForItsAdmittedFilesOnly) {
 TEST_F(FileList, DropsOfUriListBytesNameTheFilesAsTheyAre) {
     // As another program sends a drag: the list's bytes, every byte of a name
     // that is not a plain letter percent-encoded, names that are not UTF-8 too.
-    const std::string names[] = {"caf\xe9 #1 100%.emlx", "a?b;c.emlx", "Gr\xc3\xbc\xc3\x9f" "e.emlxpart"};
+    const std::string names[] = {"caf\xe9 #1 100%.emlx", "a?b;c.emlx",
+                                 "Gr\xc3\xbc\xc3\x9f"
+                                 "e.emlxpart"};
     std::string uris = "# from a file manager\r\n";
     for (const std::string& name : names) {
         uris += "file://";
         for (unsigned char c : (dir / name).string())
-            if (std::isalnum(c) || c == '/' || c == '.') uris += static_cast<char>(c);
-            else uris += "%" + QByteArray(1, static_cast<char>(c)).toHex().toUpper().toStdString();
+            if (std::isalnum(c) || c == '/' || c == '.')
+                uris += static_cast<char>(c);
+            else
+                uris += "%" + QByteArray(1, static_cast<char>(c)).toHex().toUpper().toStdString();
         uris += "\r\n";
         File(name);
     }

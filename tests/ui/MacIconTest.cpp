@@ -61,9 +61,9 @@ TEST(MacIcon, ConvertsAFileToItsIconOnWhite) {
 TEST(MacIcon, NamesBeyondASCIIAndTheRootAreFound) {
     TempDir dir;
     const std::string names[] = {
-        "Gr\xC3\xBC\xC3\x9F\x65.emlx",        // UTF-8
-        "\xF0\x9F\x93\xA7 mail.emlx",         // beyond U+FFFF: two UTF-16 units
-        "caf\xE9.emlxpart",                   // Latin-1 bytes, not UTF-8
+        "Gr\xC3\xBC\xC3\x9F\x65.emlx",  // UTF-8
+        "\xF0\x9F\x93\xA7 mail.emlx",   // beyond U+FFFF: two UTF-16 units
+        "caf\xE9.emlxpart",             // Latin-1 bytes, not UTF-8
     };
     for (const std::string& name : names) {
         WriteFile(dir / name, Emlx("a: b\n\nc\n"));
@@ -92,7 +92,8 @@ TEST(MacIcon, IconsOfOneKindEachGetAPictureOfTheirOwn) {
     struct Case {
         int32_t background;
         QRgb corner;
-    } cases[] = {{carbon::kThemeBrushWhite, kWhitePixel}, {carbon::kThemeBrushBlack, kBlackPixel},
+    } cases[] = {{carbon::kThemeBrushWhite, kWhitePixel},
+                 {carbon::kThemeBrushBlack, kBlackPixel},
                  {carbon::kThemeBrushWhite, kWhitePixel}};
     for (const Case& c : cases) {
         MacIcon first(file("1.emlx")), second(file("2.emlx"));
@@ -119,9 +120,7 @@ TEST(MacIcon, IconsOfOneKindEachGetAPictureOfTheirOwn) {
     EXPECT_NE(ImageOf(*folder.Operator_Convert()), ImageOf(*text.Operator_Convert()));
 }
 
-TEST(MacIcon, NilItemIsRefused) {
-    EXPECT_THROW(MacIcon{FolderItemPtr()}, NilObjectException);
-}
+TEST(MacIcon, NilItemIsRefused) { EXPECT_THROW(MacIcon{FolderItemPtr()}, NilObjectException); }
 
 TEST(MacIcon, FailedLookupLeavesAUsableObject) {
     TempDir dir;
@@ -156,10 +155,10 @@ TEST(MacIcon, CacheLastsUntilASetterChangesAValue) {
         int32_t other;
     } setters[] = {
         {"Size", [](MacIcon& i) { return i.Size(); }, [](MacIcon& i, int32_t v) { i.Size(v); }, 48},
-        {"Alignment", [](MacIcon& i) { return i.Alignment(); },
-         [](MacIcon& i, int32_t v) { i.Alignment(v); }, carbon::kAlignTop},
-        {"Transform", [](MacIcon& i) { return i.Transform(); },
-         [](MacIcon& i, int32_t v) { i.Transform(v); }, carbon::kTransformDisabled},
+        {"Alignment", [](MacIcon& i) { return i.Alignment(); }, [](MacIcon& i, int32_t v) { i.Alignment(v); },
+         carbon::kAlignTop},
+        {"Transform", [](MacIcon& i) { return i.Transform(); }, [](MacIcon& i, int32_t v) { i.Transform(v); },
+         carbon::kTransformDisabled},
         {"Background", [](MacIcon& i) { return i.Background(); },
          [](MacIcon& i, int32_t v) { i.Background(v); }, carbon::kThemeBrushBlack},
     };

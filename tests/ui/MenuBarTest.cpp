@@ -44,8 +44,8 @@ std::string kindOf(const std::shared_ptr<MenuItem>& i) {
     return "MenuItem";
 }
 
-void expectMenu(const std::shared_ptr<MenuItem>& menu, const char* name, const char* text, const ItemDesign* items,
-                int count) {
+void expectMenu(const std::shared_ptr<MenuItem>& menu, const char* name, const char* text,
+                const ItemDesign* items, int count) {
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->Name(), name);
     EXPECT_EQ(menu->Text(), text);
@@ -72,7 +72,8 @@ TEST_F(MenuBarTest, TheSharedBarIsBuiltOnceWithFileAndEdit) {
     expectMenu(bar->Item(0), "FileMenu", "&File", kFile, 1);
     expectMenu(bar->Item(1), "EditMenu", "&Edit", kEdit, 7);
     // Nothing for the names the About window handles.
-    for (const char* name : {"FileClose", "FileCloseWindow", "EditSelectAll"}) EXPECT_EQ(bar->_Lookup(name), nullptr);
+    for (const char* name : {"FileClose", "FileCloseWindow", "EditSelectAll"})
+        EXPECT_EQ(bar->_Lookup(name), nullptr);
 }
 
 TEST_F(MenuBarTest, TheMainWindowSharesTheBarAndFindsItsItemsByName) {
@@ -80,9 +81,9 @@ TEST_F(MenuBarTest, TheMainWindowSharesTheBarAndFindsItsItemsByName) {
     EXPECT_EQ(w->MenuBar(), MenuBar1());
     auto bar = MenuBar1();
     const std::pair<std::shared_ptr<MenuItem>, const char*> accessors[] = {
-        {w->EditMenu(), "EditMenu"},   {w->AppleAbout(), "AppleAbout"},       {w->EditClear(), "EditClear"},
-        {w->EditPaste(), "EditPaste"}, {w->EditCopy(), "EditCopy"},           {w->EditCut(), "EditCut"},
-        {w->UntitledMenu0(), "UntitledMenu0"}, {w->EditUndo(), "EditUndo"}, {w->FileMenu(), "FileMenu"},
+        {w->EditMenu(), "EditMenu"},           {w->AppleAbout(), "AppleAbout"}, {w->EditClear(), "EditClear"},
+        {w->EditPaste(), "EditPaste"},         {w->EditCopy(), "EditCopy"},     {w->EditCut(), "EditCut"},
+        {w->UntitledMenu0(), "UntitledMenu0"}, {w->EditUndo(), "EditUndo"},     {w->FileMenu(), "FileMenu"},
         {w->FileQuit(), "FileQuit"},
     };
     for (const auto& [item, name] : accessors) EXPECT_EQ(item, bar->_Lookup(name)) << name;
@@ -105,8 +106,8 @@ TEST_F(MenuBarTest, TheBarStandsAboveTheContentWithCtrlShortcuts) {
     EXPECT_EQ(menus[0]->text(), "&File");
     EXPECT_EQ(menus[1]->text(), "&Edit");
     const std::pair<const char*, const char*> keys[] = {
-        {"FileQuit", "Ctrl+Q"}, {"EditUndo", "Ctrl+Z"}, {"EditCut", "Ctrl+X"}, {"EditCopy", "Ctrl+C"},
-        {"EditPaste", "Ctrl+V"}, {"EditClear", ""},     {"AppleAbout", ""}};
+        {"FileQuit", "Ctrl+Q"},  {"EditUndo", "Ctrl+Z"}, {"EditCut", "Ctrl+X"}, {"EditCopy", "Ctrl+C"},
+        {"EditPaste", "Ctrl+V"}, {"EditClear", ""},      {"AppleAbout", ""}};
     for (auto [name, key] : keys) {
         auto* a = view->findChild<QAction*>(name);
         ASSERT_NE(a, nullptr) << name;

@@ -2,8 +2,8 @@
 // a real conversion run under it that the user cancels.
 #include <QLabel>
 #include <QProgressBar>
-#include <QWindow>
 #include <QPushButton>
+#include <QWindow>
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
@@ -176,10 +176,14 @@ TEST_F(ProgressSheetTest, CancelDuringARealConversionKeepsWholeRecordsAndClosesT
     for (int i = 1; i <= kFiles; ++i) {
         const std::string n = Format(i, "000");
         const auto path = dir / ("m" + n + ".emlx");
-        testsupport::WriteFile(path, testsupport::Emlx("From: Sender <s" + n + "@example.org>\n"
+        testsupport::WriteFile(path, testsupport::Emlx("From: Sender <s" + n +
+                                                       "@example.org>\n"
                                                        "Date: Tue, 3 Jan 2006 10:00:00 +0000\n"
-                                                       "Subject: message " + n + "\n\n"
-                                                       "From the body of " + n + "\nlast line"));
+                                                       "Subject: message " +
+                                                       n +
+                                                       "\n\n"
+                                                       "From the body of " +
+                                                       n + "\nlast line"));
         files->push_back(FolderItem::FromPath(path));
     }
     auto main = Window1();

@@ -43,11 +43,11 @@ const char* const kNoFolderWhy =
     "The file you selected could not be created. Please try again with a different location.";
 const char* const kNoFile = "Failed Creating File";
 const char* const kNoFileWhy =
-    "The text output for the file you selected could not be created. Please try again with a different location.";
+    "The text output for the file you selected could not be created. Please try again with a different "
+    "location.";
 const char* const kWriteFailed = "Failed Writing File";
 const char* const kWriteFailedWhy =
     "The mbox file could not be written completely. Please try again with a different location.";
-
 
 // The records of an mbox: each begins at a "From " line that opens the file or
 // follows an empty line.
@@ -57,7 +57,8 @@ std::vector<std::string> Records(const std::string& mbox) {
     for (size_t pos = 0; pos < mbox.size();) {
         size_t nl = mbox.find('\n', pos);
         const size_t next = nl == std::string::npos ? mbox.size() : nl + 1;
-        const bool opens = mbox.compare(pos, 5, "From ") == 0 && (pos == 0 || (pos >= 2 && mbox[pos - 2] == '\n'));
+        const bool opens =
+            mbox.compare(pos, 5, "From ") == 0 && (pos == 0 || (pos >= 2 && mbox[pos - 2] == '\n'));
         if (opens && pos != 0) {
             out.push_back(mbox.substr(start, pos - start));
             start = pos;
@@ -192,7 +193,8 @@ void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.name; }
 class FolderCannotBeMade : public SaveTest, public ::testing::WithParamInterface<FolderCase> {};
 
 TEST_P(FolderCannotBeMade, NothingIsTouched) {
-    if (GetParam().needsNonRoot && ::geteuid() == 0) GTEST_SKIP() << "the superuser may write into any folder";
+    if (GetParam().needsNonRoot && ::geteuid() == 0)
+        GTEST_SKIP() << "the superuser may write into any folder";
     TempDir dir;
     AddFile(Fixture("save/1.emlx"));
     const fs::path typed = GetParam().prepare(dir);
@@ -224,39 +226,39 @@ TEST_P(FolderCannotBeMade, NothingIsTouched) {
 
 INSTANTIATE_TEST_SUITE_P(
     SaveTest, FolderCannotBeMade,
-    ::testing::Values(
-        FolderCase{"ExistingFile",
-                   [](const TempDir& d) {
-                       WriteFile(d / "Messages.mbox", "keep me");
-                       return d / "Messages.mbox";
-                   },
-                   false},
-        FolderCase{"LinkPointingNowhere",
-                   [](const TempDir& d) {
-                       fs::create_symlink(d / "nowhere", d / "Messages.mbox");
-                       return d / "Messages.mbox";
-                   },
-                   false},
-        FolderCase{"UnderARegularFile",
-                   [](const TempDir& d) {
-                       WriteFile(d / "plain.txt", "keep me");
-                       return d / "plain.txt" / "Messages.mbox";
-                   },
-                   false},
-        FolderCase{"InAReadOnlyFolder",
-                   [](const TempDir& d) {
-                       fs::create_directory(d / "locked");
-                       fs::permissions(d / "locked", fs::perms::owner_read | fs::perms::owner_exec);
-                       return d / "locked" / "Messages.mbox";
-                   },
-                   true}),
+    ::testing::Values(FolderCase{"ExistingFile",
+                                 [](const TempDir& d) {
+                                     WriteFile(d / "Messages.mbox", "keep me");
+                                     return d / "Messages.mbox";
+                                 },
+                                 false},
+                      FolderCase{"LinkPointingNowhere",
+                                 [](const TempDir& d) {
+                                     fs::create_symlink(d / "nowhere", d / "Messages.mbox");
+                                     return d / "Messages.mbox";
+                                 },
+                                 false},
+                      FolderCase{"UnderARegularFile",
+                                 [](const TempDir& d) {
+                                     WriteFile(d / "plain.txt", "keep me");
+                                     return d / "plain.txt" / "Messages.mbox";
+                                 },
+                                 false},
+                      FolderCase{"InAReadOnlyFolder",
+                                 [](const TempDir& d) {
+                                     fs::create_directory(d / "locked");
+                                     fs::permissions(d / "locked",
+                                                     fs::perms::owner_read | fs::perms::owner_exec);
+                                     return d / "locked" / "Messages.mbox";
+                                 },
+                                 true}),
     [](const ::testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.name); });
 
 // Saving again where a mailbox stands, by any way of naming or picking it, is
 // refused (it is no place to open) and the mailbox stays as it was.
 struct MailboxCase {
     const char* name;
-    const char* folder;  // the mailbox made by the first save
+    const char* folder;                    // the mailbox made by the first save
     std::vector<uitest::SheetStep> steps;  // the second save; "<dir>" stands for the folder it is in
 };
 
@@ -306,16 +308,21 @@ INSTANTIATE_TEST_SUITE_P(
     SaveTest, SavingOntoAMailbox,
     ::testing::Values(
         MailboxCase{"TypedAsAPath", "Messages.mbox", {{Step::TypeAndSave, "<dir>/Messages.mbox"}}},
-        MailboxCase{"TypedInItsFolderWithReturn", "Messages.mbox",
+        MailboxCase{"TypedInItsFolderWithReturn",
+                    "Messages.mbox",
                     {{Step::TypeAndReturn, "<dir>"}, {Step::TypeAndReturn, "Messages.mbox"}}},
         MailboxCase{"TypedInAnotherCase", "Old.MBox", {{Step::TypeAndReturn, "<dir>/Old.MBox"}}},
-        MailboxCase{"DoubleClicked", "Messages.mbox",
+        MailboxCase{"DoubleClicked",
+                    "Messages.mbox",
                     {{Step::TypeAndReturn, "<dir>"}, {Step::DoubleClick, "Messages.mbox"}}},
-        MailboxCase{"DoubleClickedInTheDetailView", "Messages.mbox",
+        MailboxCase{"DoubleClickedInTheDetailView",
+                    "Messages.mbox",
                     {{Step::TypeAndReturn, "<dir>"}, {Step::DoubleClickInDetails, "Messages.mbox"}}},
-        MailboxCase{"ClickedThenSave", "MESSAGES.MBOX",
+        MailboxCase{"ClickedThenSave",
+                    "MESSAGES.MBOX",
                     {{Step::TypeAndReturn, "<dir>"}, {Step::ClickAndSave, "MESSAGES.MBOX"}}},
-        MailboxCase{"ReturnInTheList", "Messages.mbox",
+        MailboxCase{"ReturnInTheList",
+                    "Messages.mbox",
                     {{Step::TypeAndReturn, "<dir>"}, {Step::ReturnInList, "Messages.mbox"}}}),
     [](const ::testing::TestParamInfo<MailboxCase>& info) { return std::string(info.param.name); });
 
@@ -367,8 +374,8 @@ INSTANTIATE_TEST_SUITE_P(
                       OpenFolderCase{"ReturnInTheList", "Older", {Step::ReturnInList, "Older"}},
                       OpenFolderCase{"ClickedThenOpen", "Older", {Step::ClickAndSave, "Older"}},
                       // Only the ending counts: a name holding ".mbox" elsewhere is a place.
-                      OpenFolderCase{"NamedLikeAMailboxInside", "old.mbox.d",
-                                     {Step::DoubleClick, "old.mbox.d"}}),
+                      OpenFolderCase{
+                          "NamedLikeAMailboxInside", "old.mbox.d", {Step::DoubleClick, "old.mbox.d"}}),
     [](const ::testing::TestParamInfo<OpenFolderCase>& info) { return std::string(info.param.name); });
 
 // The folder can be made but not the file in it: its path is within the system's
@@ -409,7 +416,8 @@ TEST_F(SaveTest, WhenTheMboxFileCannotBeMadeTheNewFolderStaysEmpty) {
 TEST_F(SaveTest, ConvertsTheListedFilesAndKeepsTheRows) {
     TempDir dir;
     // Two rows as a drop makes them, one whose text lacks the extension.
-    list().DeliverDrop({FolderItem::FromPath(Fixture("save/2.2.emlxpart")), FolderItem::FromPath(Fixture("save/1.emlx"))});
+    list().DeliverDrop(
+        {FolderItem::FromPath(Fixture("save/2.2.emlxpart")), FolderItem::FromPath(Fixture("save/1.emlx"))});
     AddFile(Fixture("save/2.partial.emlx"), "Partial message");
     const std::string expected = ReadFile(Fixture("save/expected.mbox"));
     ASSERT_FALSE(expected.empty());
@@ -451,15 +459,14 @@ TEST_F(SaveTest, RowsAreDividedByTheFileName) {
         const char* text;  // the row's text; "" for the file name
     };
     const std::vector<Row> rows = {
-        {"a.emlx", ""},
-        {"b.EMLXPART", ""},           // attachment
-        {"c.EmlxPart", "c"},          // attachment
-        {"emlxpart", ""},             // shorter than the extension: a message
-        {".emlxpart", ""},            // the extension alone: an attachment
-        {"d.emlxpart.emlx", ""},      // the extension not at the end: a message
-        {"e.emlxpart~", ""},          // a message
-        {"f.emlx", "f.emlxpart"},     // the row text says attachment, the file does not
-        {"a.emlx", "a again"},        // listed twice
+        {"a.emlx", ""},           {"b.EMLXPART", ""},  // attachment
+        {"c.EmlxPart", "c"},                           // attachment
+        {"emlxpart", ""},                              // shorter than the extension: a message
+        {".emlxpart", ""},                             // the extension alone: an attachment
+        {"d.emlxpart.emlx", ""},                       // the extension not at the end: a message
+        {"e.emlxpart~", ""},                           // a message
+        {"f.emlx", "f.emlxpart"},                      // the row text says attachment, the file does not
+        {"a.emlx", "a again"},                         // listed twice
     };
     for (const Row& r : rows) {
         if (!fs::exists(dir / r.file)) WriteFile(dir / r.file, Emlx(Message(r.file)));
@@ -473,7 +480,8 @@ TEST_F(SaveTest, RowsAreDividedByTheFileName) {
     EXPECT_TRUE(answers.unexpected.empty()) << answers.unexpected.front();
 
     EXPECT_EQ(Subjects(ReadFile(dir / "Out.mbox" / "mbox")),
-              (std::vector<std::string>{"a.emlx", "emlxpart", "d.emlxpart.emlx", "e.emlxpart~", "f.emlx", "a.emlx"}));
+              (std::vector<std::string>{"a.emlx", "emlxpart", "d.emlxpart.emlx", "e.emlxpart~", "f.emlx",
+                                        "a.emlx"}));
 }
 
 // Cancel in the progress sheet stops the run after the message in hand: the file

@@ -127,12 +127,12 @@ struct SaveSheetSeen {
 // name field; the others pick the item of that name in the file list.
 struct SheetStep {
     enum Kind {
-        TypeAndSave,          // then the accept button
-        TypeAndReturn,        // then Return in the name field
-        DoubleClick,          // in the list
-        DoubleClickInDetails, // in the detail view
-        ClickAndSave,         // one click in the list, then the accept button
-        ReturnInList,         // made current in the list, then Return there
+        TypeAndSave,           // then the accept button
+        TypeAndReturn,         // then Return in the name field
+        DoubleClick,           // in the list
+        DoubleClickInDetails,  // in the detail view
+        ClickAndSave,          // one click in the list, then the accept button
+        ReturnInList,          // made current in the list, then Return there
     } kind;
     std::string text;
 };
@@ -252,14 +252,16 @@ private:
     static QModelIndex itemNamed(QAbstractItemView& view, const std::string& name) {
         QModelIndex found;
         // An invalid index after the wait tells the caller it never came.
-        (void)QTest::qWaitFor([&] {
-            const QAbstractItemModel* model = view.model();
-            for (int row = 0; model && row < model->rowCount(view.rootIndex()); ++row) {
-                const QModelIndex index = model->index(row, 0, view.rootIndex());
-                if (Text(index.data().toString()) == name) found = index;
-            }
-            return found.isValid();
-        }, 5000);
+        (void)QTest::qWaitFor(
+            [&] {
+                const QAbstractItemModel* model = view.model();
+                for (int row = 0; model && row < model->rowCount(view.rootIndex()); ++row) {
+                    const QModelIndex index = model->index(row, 0, view.rootIndex());
+                    if (Text(index.data().toString()) == name) found = index;
+                }
+                return found.isValid();
+            },
+            5000);
         return found;
     }
 
@@ -268,9 +270,8 @@ private:
     static void doubleClick(QWidget& target, QPoint at) {
         const QPointF local(at), global(target.mapToGlobal(at));
         using E = QEvent;
-        for (E::Type type :
-             {E::MouseButtonPress, E::MouseButtonRelease, E::MouseButtonPress, E::MouseButtonDblClick,
-              E::MouseButtonRelease}) {
+        for (E::Type type : {E::MouseButtonPress, E::MouseButtonRelease, E::MouseButtonPress,
+                             E::MouseButtonDblClick, E::MouseButtonRelease}) {
             const bool down = type != QEvent::MouseButtonRelease;
             QMouseEvent e(type, local, global, Qt::LeftButton, down ? Qt::LeftButton : Qt::NoButton,
                           Qt::NoModifier);
@@ -308,26 +309,26 @@ private:
         view->scrollTo(item);
         const QPoint at = view->visualRect(item).center();
         switch (step.kind) {
-        case SheetStep::ClickAndSave:
-            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
-            return press(d, seen);
-        case SheetStep::ReturnInList:
-            view->setFocus();
-            view->setCurrentIndex(item);
-            QTest::keyClick(view, Qt::Key_Return);
-            return true;
-        default:
-            doubleClick(*view->viewport(), at);
-            return true;
+            case SheetStep::ClickAndSave:
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+                return press(d, seen);
+            case SheetStep::ReturnInList:
+                view->setFocus();
+                view->setCurrentIndex(item);
+                QTest::keyClick(view, Qt::Key_Return);
+                return true;
+            default: doubleClick(*view->viewport(), at); return true;
         }
     }
 
     static SaveSheetSeen describe(QFileDialog& d) {
         SaveSheetSeen seen;
         seen.title = Text(d.windowTitle());
-        if (auto* prompt = d.findChild<QLabel*>(QStringLiteral("SaveAsPrompt"))) seen.prompt = Text(prompt->text());
+        if (auto* prompt = d.findChild<QLabel*>(QStringLiteral("SaveAsPrompt")))
+            seen.prompt = Text(prompt->text());
         if (QPushButton* b = acceptButton(d)) seen.acceptCaption = Text(b->text());
-        if (auto* name = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) seen.suggestedName = Text(name->text());
+        if (auto* name = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            seen.suggestedName = Text(name->text());
         seen.modalForParentOnly = d.windowModality() == Qt::WindowModal;
         seen.parent = d.parentWidget();
         return seen;
@@ -339,7 +340,8 @@ private:
         if (auto* bb = box.findChild<QDialogButtonBox*>()) {
             const auto children = bb->findChildren<QAbstractButton*>();
             for (QAbstractButton* b : children) out.push_back(b);
-            std::sort(out.begin(), out.end(), [](QAbstractButton* a, QAbstractButton* b) { return a->x() < b->x(); });
+            std::sort(out.begin(), out.end(),
+                      [](QAbstractButton* a, QAbstractButton* b) { return a->x() < b->x(); });
         } else {
             for (QAbstractButton* b : box.buttons()) out.push_back(b);
         }
