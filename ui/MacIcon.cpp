@@ -15,35 +15,6 @@ constexpr int32_t kBrushWhite = -2;
 
 MemoryBlockPtr NewBlock(int64_t size) { return std::make_shared<MemoryBlock>(size); }
 
-// The picture made last and what it was made of, with a reference of its own to
-// the icon, which so keeps its handle: a long file list converts one icon of the
-// same kind after another, and each then copies these pixels instead of drawing
-// them anew. Only on white or black, colours no theme changes; main thread only,
-// like icon references.
-struct LastPicture {
-    int32_t iconRef = 0;
-    int32_t size = 0;
-    int32_t alignment = 0;
-    int32_t transform = 0;
-    int32_t background = 0;
-    PicturePtr pixels;  // never handed out
-};
-
-LastPicture& Last() {
-    static auto* last = new LastPicture;  // kept to the end with its icon reference
-    return *last;
-}
-
-bool FixedBackground(int32_t brush) {
-    return brush == carbon::kThemeBrushWhite || brush == carbon::kThemeBrushBlack;
-}
-
-PicturePtr CopyOf(const Picture& source) {
-    PicturePtr copy = NewPicture(source.Width(), source.Height(), source.Depth());
-    if (copy) std::memcpy(copy->Pixels(), source.Pixels(), size_t{4} * source.Width() * source.Height());
-    return copy;
-}
-
 }  // namespace
 
 MacIcon::MacIcon(const String& creator, const String& type) {
@@ -111,14 +82,6 @@ int32_t MacIcon::Transform() const { return pTransform; }
 
 PicturePtr MacIcon::Operator_Convert() {
     if (icon) return icon;
-    // Only a valid reference counts: it is the same handle only while it lives.
-    const bool reusable = FixedBackground(pBackground) && IsValidIconRef(iconRef);
-    LastPicture& last = Last();
-    if (reusable && last.pixels && last.iconRef == iconRef && last.size == pSize &&
-        last.alignment == pAlignment && last.transform == pTransform && last.background == pBackground) {
-        icon = CopyOf(*last.pixels);
-        return icon;
-    }
     icon = NewPicture(Size(), Size(), 32);
     if (!icon) return nullptr;
     // The clear makes the picture's Graphics the port the theme brush goes to.
@@ -126,10 +89,6 @@ PicturePtr MacIcon::Operator_Convert() {
     carbon::SetThemeBackground(static_cast<int16_t>(pBackground), 32, true);
     icon->Graphics()->ClearRect(0, 0, icon->Width(), icon->Height());
     Draw(icon->Graphics(), 0, 0);
-    if (reusable && carbon::AcquireIconRef(iconRef) == carbon::noErr) {
-        if (IsValidIconRef(last.iconRef)) carbon::ReleaseIconRef(last.iconRef);
-        last = LastPicture{iconRef, pSize, pAlignment, pTransform, pBackground, CopyOf(*icon)};
-    }
     return icon;
 }
 

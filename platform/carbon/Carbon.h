@@ -117,9 +117,7 @@ OSErr GetIconRefFromFileInfo(const void* inRef, UniCharCount inFileNameLength, c
                              FSCatalogInfoBitmap inWhichInfo, const void* inCatalogInfo,
                              IconServicesUsageFlags inUsageFlags, IconRef* outIconRef, void* outLabel);
 Boolean IsValidIconRef(IconRef theIconRef);
-// Each successful Get* hands out one reference, AcquireIconRef one more of a valid
-// reference; ReleaseIconRef gives one back.
-OSErr AcquireIconRef(IconRef theIconRef);
+// Each successful Get* hands out one reference; ReleaseIconRef gives one back.
 OSErr ReleaseIconRef(IconRef theIconRef);
 // Draws the icon into the current port, fitted to theRect (bottom and right
 // edges excluded).

@@ -336,12 +336,6 @@ OSErr GetIconRefFromFileInfo(const void* inRef, UniCharCount inFileNameLength, c
 
 Boolean IsValidIconRef(IconRef theIconRef) { return OnGuiThread() && Entry(theIconRef) != nullptr; }
 
-OSErr AcquireIconRef(IconRef theIconRef) {
-    if (!OnGuiThread() || !Entry(theIconRef)) return paramErr;
-    ++Icons().entries[theIconRef].references;
-    return noErr;
-}
-
 OSErr ReleaseIconRef(IconRef theIconRef) {
     if (!OnGuiThread() || !Entry(theIconRef)) return paramErr;
     IconTable& t = Icons();

@@ -61,14 +61,11 @@ TEST(IconRefs, AreCountedAndDieWithTheirLastRelease) {
     EXPECT_EQ(first, second) << "the same icon is one reference, counted twice";
     EXPECT_TRUE(IsValidIconRef(first));
 
-    EXPECT_EQ(AcquireIconRef(first), noErr);
-    for (int held = 2; held >= 0; --held) {
-        EXPECT_EQ(ReleaseIconRef(first), noErr);
-        EXPECT_EQ(IsValidIconRef(first), held > 0) << held << " references still held";
-    }
-    EXPECT_EQ(ReleaseIconRef(first), paramErr) << "a dead reference is not released again";
-    EXPECT_EQ(AcquireIconRef(first), paramErr) << "nor taken again";
+    EXPECT_EQ(ReleaseIconRef(first), noErr);
+    EXPECT_TRUE(IsValidIconRef(first)) << "one reference is still held";
+    EXPECT_EQ(ReleaseIconRef(first), noErr);
     EXPECT_FALSE(IsValidIconRef(first));
+    EXPECT_EQ(ReleaseIconRef(first), paramErr) << "a dead reference is not released again";
 
     IconRef again = TypeIcon(kText);
     EXPECT_NE(again, first) << "a released handle is never handed out again";
