@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <optional>
+#include <utility>
 
 #include "platform/gui/ControlFactory.h"
 #include "platform/gui/Controls.h"
@@ -91,11 +92,47 @@ void winProgress::_CreateControls0() {
 void winProgress::PushButton1_Action() { didCancel = true; }
 
 void winProgress::ChangeProgress(int32_t value, int32_t maximum) {
-    ProgressBar& bar = ControlAs<ProgressBar>("ProgressBar1");
-    bar.SetMaximum(maximum);
-    bar.SetValue(value);
+    {
+        std::lock_guard<std::mutex> lock(pendingMutex_);
+        pending_.progress = Progress{value, maximum};
+    }
+    showPending();
 }
 
-void winProgress::ChangeText(const String& text) { ControlAs<StaticText>("StaticText2").SetText(text); }
+void winProgress::ChangeText(const String& text) {
+    {
+        std::lock_guard<std::mutex> lock(pendingMutex_);
+        pending_.text = text;
+    }
+    showPending();
+}
+
+// Off the main thread one hand-over at a time carries the newest values: a run
+// reports thousands of times a second, and a wake-up of the main thread and a
+// relayout of the sheet for each would slow the conversion itself. Close is
+// queued behind the hand-over, so the sheet closes showing the last report.
+void winProgress::showPending() {
+    if (!OnMainThread()) {
+        {
+            std::lock_guard<std::mutex> lock(pendingMutex_);
+            if (pending_.handedOver) return;  // the queued one takes this change along
+            pending_.handedOver = true;
+        }
+        auto self = std::static_pointer_cast<winProgress>(shared_from_this());
+        RunOnMainThread([self] { self->showPending(); });
+        return;
+    }
+    Pending p;
+    {
+        std::lock_guard<std::mutex> lock(pendingMutex_);
+        p = std::exchange(pending_, Pending());
+    }
+    if (p.text) ControlAs<StaticText>("StaticText2").SetText(*p.text);
+    if (p.progress) {
+        ProgressBar& bar = ControlAs<ProgressBar>("ProgressBar1");
+        bar.SetMaximum(p.progress->maximum);
+        bar.SetValue(p.progress->value);
+    }
+}
 
 bool winProgress::Canceled() { return didCancel; }

@@ -1,5 +1,6 @@
 // The progress sheet: its design, the three calls of the conversion, Cancel, and
 // a real conversion run under it that the user cancels.
+#include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -139,6 +140,29 @@ TEST_F(ProgressSheetTest, CallsFromTheConversionThreadArriveInOrder) {
     EXPECT_EQ(s->ControlAs<StaticText>("StaticText2").Text(), "last");
     EXPECT_EQ(s->ControlAs<ProgressBar>("ProgressBar1").Value(), 45);
     EXPECT_FALSE(main->IsClosed());
+}
+
+// A report from the thread still queued must not undo a later one made on the
+// main thread, for the status line nor for the bar.
+TEST_F(ProgressSheetTest, AQueuedReportDoesNotOverwriteALaterOne) {
+    auto s = NewSheet();
+    std::shared_ptr<ConversionProgress> p = s;
+    std::thread([p] {
+        p->ChangeText("from the thread");
+        p->ChangeProgress(1, 45);
+    }).join();
+    s->ChangeText("on the main thread");
+    s->ChangeProgress(2, 50);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Label(*s, "StaticText2")->text(), "on the main thread");
+    EXPECT_EQ(Bar(*s)->maximum(), 50);
+    EXPECT_EQ(Bar(*s)->value(), 2);
+
+    // A text alone leaves the bar as it is.
+    std::thread([p] { p->ChangeText("text only"); }).join();
+    ASSERT_TRUE(guitest::WaitFor([&] { return Label(*s, "StaticText2")->text() == "text only"; }));
+    EXPECT_EQ(Bar(*s)->value(), 2);
+    EXPECT_EQ(Bar(*s)->maximum(), 50);
 }
 
 // Holds the conversion at its first report until the user has pressed Cancel, so
