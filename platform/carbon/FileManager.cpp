@@ -184,13 +184,15 @@ std::optional<std::string> FindFolder(int16_t vRefNum, int32_t dirID, struct sta
     return path;
 }
 
-// 4 read, 2 write, 1 search/execute. Files are mostly readable and writable:
-// one look answers both then.
-uint32_t UserAccess(const std::string& path) {
+// 4 read, 2 write, 1 search/execute; st is the item's stat. Files are mostly
+// readable and writable: one look answers both then.
+uint32_t UserAccess(const std::string& path, const struct stat& st) {
     const char* p = path.c_str();
     uint32_t bits = ::access(p, R_OK | W_OK) == 0
                         ? 6u
                         : (::access(p, R_OK) == 0 ? 4u : 0u) | (::access(p, W_OK) == 0 ? 2u : 0u);
+    // A regular file without an execute bit runs for nobody, root included.
+    if (S_ISREG(st.st_mode) && (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) == 0) return bits;
     return bits | (::access(p, X_OK) == 0 ? 1u : 0u);
 }
 
@@ -341,7 +343,7 @@ OSErr FSGetCatalogInfo(const void* ref, FSCatalogInfoBitmap whichInfo, void* cat
         if (whichInfo & kFSCatInfoNodeID) info.nodeID = static_cast<uint32_t>(st.st_ino);
         if (whichInfo & kFSCatInfoUserAccess) {
             info.permissions = st.st_mode;
-            info.userAccess = UserAccess(*path);
+            info.userAccess = UserAccess(*path, st);
         }
         info.dataLogicalSize = static_cast<uint64_t>(st.st_size);
         std::memcpy(catalogInfo, &info, sizeof info);

@@ -181,8 +181,11 @@ TEST(FileRefs, UserAccessIsWhatTheSystemAllows) {
     TempDir dir;
     WriteFile(dir / "f", "1");
     std::filesystem::create_directory(dir / "d");
-    for (const char* name : {"f", "d"})
-        for (mode_t mode : {0644, 0444, 0755, 0555, 0200, 0100, 0000}) {
+    // A link answers for what it leads to; one execute bit of any class is enough
+    // for root, and only the bit of one's own class for anyone else.
+    std::filesystem::create_symlink("f", dir / "l");
+    for (const char* name : {"f", "d", "l"})
+        for (mode_t mode : {0644, 0444, 0755, 0555, 0200, 0100, 0000, 0744, 0654, 0645, 0010, 0001, 0600}) {
             const std::string path = (dir / name).string();
             ASSERT_EQ(::chmod(path.c_str(), mode), 0);
             Ref folder, ref;
