@@ -131,14 +131,28 @@ OSErr MakeRef(const std::string& path, void* newRef, const struct stat* known = 
     return noErr;
 }
 
+bool IsNamedRecord(const FSRefRecord& rec) {
+    return rec.magic == kFSRefNamedMagic && rec.nameLength > 0 && rec.nameLength <= sizeof rec.name;
+}
+
 // The path a record of ours names, whether or not the item is still there.
 std::optional<std::string> PathOfRecord(const FSRefRecord& rec) {
     if (rec.magic == kFSRefMagic) return Paths().Find(rec.index);
-    if (rec.magic != kFSRefNamedMagic || rec.nameLength == 0 || rec.nameLength > sizeof rec.name)
-        return std::nullopt;
+    if (!IsNamedRecord(rec)) return std::nullopt;
     auto folder = Paths().Find(rec.index);
     if (!folder) return std::nullopt;
     return JoinPath(*folder, std::string(reinterpret_cast<const char*>(rec.name), rec.nameLength));
+}
+
+// The folder holding the item a record of ours names, whether or not either is
+// still there; none for the root.
+std::optional<std::string> FolderOfRecord(const FSRefRecord& rec) {
+    if (IsNamedRecord(rec)) return Paths().Find(rec.index);
+    if (rec.magic != kFSRefMagic) return std::nullopt;
+    auto path = Paths().Find(rec.index);
+    if (!path || path->empty() || path->back() == '/' || path->find('/') == std::string::npos)
+        return std::nullopt;
+    return ParentPath(*path);
 }
 
 // The path of a reference of ours whose item is still the one it was made for.
@@ -238,6 +252,16 @@ std::vector<Mount> Mounts() {
 std::string PathOfFSRef(const void* ref) {
     auto path = ResolveRef(ref);
     return path ? *path : std::string();
+}
+
+std::string PathBesideFSRef(const void* ref, std::u16string_view name) {
+    std::string bytes;
+    if (!ref || name.empty() || name.size() > 255 || !NameFromUTF16(name, bytes) || !IsPlainName(bytes))
+        return {};
+    FSRefRecord rec;
+    std::memcpy(&rec, ref, sizeof rec);
+    auto folder = FolderOfRecord(rec);
+    return folder ? JoinPath(*folder, bytes) : std::string();
 }
 
 OSErr FSGetVolumeInfo(FSVolumeRefNum volume, ItemCount volumeIndex, FSVolumeRefNum* actualVolume,
