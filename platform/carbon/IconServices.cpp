@@ -243,7 +243,8 @@ bool ItemFromGivenInfo(const void* ref, std::u16string_view name, FSCatalogInfoB
     if (item.path.empty()) return false;
     FSCatalogInfo info;
     std::memcpy(&info, catalog, sizeof info);
-    item.name = QString::fromUtf16(name.data(), qsizetype(name.size()));
+    // The name's units outlive the item: the caller's buffer holds them.
+    item.name = QString::fromRawData(reinterpret_cast<const QChar*>(name.data()), qsizetype(name.size()));
     item.isFolder = info.nodeFlags & kFSNodeIsDirectoryMask;
     item.isRegular = !item.isFolder && S_ISREG(info.permissions);
     return true;
