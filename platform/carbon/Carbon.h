@@ -174,5 +174,9 @@ bool NameFromUTF16(std::u16string_view units, std::string& out);
 
 // The path an FSRef names; empty when the record is not one of ours.
 std::string PathOfFSRef(const void* ref);
+// The path of the item called name (UTF-16 units) in the folder that held the item
+// an FSRef of ours named when the reference was made; the disk is not asked. Empty
+// when the record is not ours or has no folder, or name is not one plain name.
+std::string PathBesideFSRef(const void* ref, std::u16string_view name);
 
 }  // namespace carbon

@@ -41,7 +41,12 @@ public:
     // of looking again. Per thread, for those two looks only; whether the folder
     // is still the same is checked again by the call that goes into it.
     static void NoteSeen(int16_t vRefNum, int32_t dirID, const std::string& path, const struct stat& st) {
-        seen() = Seen{vRefNum, dirID, path, st, 2};
+        Seen& s = seen();
+        s.vRefNum = vRefNum;
+        s.dirID = dirID;
+        s.path.assign(path);  // into the buffer of the last one
+        s.st = st;
+        s.uses = 2;
     }
     static bool TakeSeen(int16_t vRefNum, int32_t dirID, std::string& path, struct stat& st) {
         Seen& s = seen();

@@ -11,9 +11,12 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <sstream>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -48,27 +51,43 @@ constexpr int kSpecDirIDOffset = 2;
 constexpr int kSpecNameOffset = 6;
 constexpr int kSpecNameMax = 63;
 
+std::string JoinPath(std::string_view folder, std::string_view name) {
+    std::string path;
+    path.reserve(folder.size() + 1 + name.size());
+    path.append(folder);
+    if (path.empty() || path.back() != '/') path.push_back('/');
+    path.append(name);
+    return path;
+}
+
 class PathTable {
 public:
-    uint32_t Intern(const std::string& path) {
+    uint32_t Intern(std::string_view path) {
         std::lock_guard lock(mutex_);
         auto it = indexes_.find(path);
         if (it != indexes_.end()) return it->second;
-        paths_.push_back(path);
+        paths_.emplace_back(path);
         auto index = static_cast<uint32_t>(paths_.size());
-        indexes_.emplace(path, index);
+        indexes_.emplace(paths_.back(), index);
         return index;
     }
-    std::optional<std::string> Find(uint32_t index) const {
+    // The path at index, or with a name the path of that name inside it.
+    std::optional<std::string> Find(uint32_t index, std::string_view name = {}) const {
         std::lock_guard lock(mutex_);
         if (index == 0 || index > paths_.size()) return std::nullopt;
-        return paths_[index - 1];
+        if (name.empty()) return paths_[index - 1];
+        return JoinPath(paths_[index - 1], name);
     }
 
 private:
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    };
+
     mutable std::mutex mutex_;
     std::vector<std::string> paths_;
-    std::unordered_map<std::string, uint32_t> indexes_;
+    std::unordered_map<std::string, uint32_t, Hash, std::equal_to<>> indexes_;
 };
 
 PathTable& Paths() {
@@ -82,11 +101,6 @@ bool StatItem(const std::string& path, struct stat& st) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-std::string JoinPath(const std::string& folder, const std::string& name) {
-    if (!folder.empty() && folder.back() == '/') return folder + name;
-    return folder + "/" + name;
-}
-
 std::string ParentPath(const std::string& path) {
     auto slash = path.find_last_of('/');
     if (slash == std::string::npos) return ".";
@@ -94,8 +108,8 @@ std::string ParentPath(const std::string& path) {
     return path.substr(0, slash);
 }
 
-std::string LastComponent(const std::string& path) {
-    if (path == "/") return "/";
+std::string_view LastComponent(std::string_view path) {
+    if (path == "/") return path;
     auto slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
@@ -118,7 +132,7 @@ OSErr MakeRef(const std::string& path, void* newRef, const struct stat* known = 
     const size_t nameLength = slash == std::string::npos ? 0 : path.size() - slash - 1;
     if (slash != std::string::npos && nameLength > 0 && nameLength <= sizeof rec.name) {
         rec.magic = kFSRefNamedMagic;
-        rec.index = Paths().Intern(slash == 0 ? std::string("/") : path.substr(0, slash));
+        rec.index = Paths().Intern(std::string_view(path).substr(0, slash == 0 ? 1 : slash));
         rec.nameLength = static_cast<uint8_t>(nameLength);
         std::memcpy(rec.name, path.data() + slash + 1, nameLength);
     } else {
@@ -131,14 +145,26 @@ OSErr MakeRef(const std::string& path, void* newRef, const struct stat* known = 
     return noErr;
 }
 
+bool IsNamedRecord(const FSRefRecord& rec) {
+    return rec.magic == kFSRefNamedMagic && rec.nameLength > 0 && rec.nameLength <= sizeof rec.name;
+}
+
 // The path a record of ours names, whether or not the item is still there.
 std::optional<std::string> PathOfRecord(const FSRefRecord& rec) {
     if (rec.magic == kFSRefMagic) return Paths().Find(rec.index);
-    if (rec.magic != kFSRefNamedMagic || rec.nameLength == 0 || rec.nameLength > sizeof rec.name)
+    if (!IsNamedRecord(rec)) return std::nullopt;
+    return Paths().Find(rec.index, std::string_view(reinterpret_cast<const char*>(rec.name), rec.nameLength));
+}
+
+// The path of the item called name beside the one a record of ours names, in the
+// folder the record holds, whether or not either is still there; none for the root.
+std::optional<std::string> PathBesideRecord(const FSRefRecord& rec, std::string_view name) {
+    if (IsNamedRecord(rec)) return Paths().Find(rec.index, name);
+    if (rec.magic != kFSRefMagic) return std::nullopt;
+    auto path = Paths().Find(rec.index);
+    if (!path || path->empty() || path->back() == '/' || path->find('/') == std::string::npos)
         return std::nullopt;
-    auto folder = Paths().Find(rec.index);
-    if (!folder) return std::nullopt;
-    return JoinPath(*folder, std::string(reinterpret_cast<const char*>(rec.name), rec.nameLength));
+    return JoinPath(ParentPath(*path), name);
 }
 
 // The path of a reference of ours whose item is still the one it was made for.
@@ -161,7 +187,7 @@ bool IsFSRefOfOurs(const void* ref) {
     return PathOfRecord(rec).has_value();
 }
 
-void WriteHFSUniStr255(void* out, const std::string& name) {
+void WriteHFSUniStr255(void* out, std::string_view name) {
     std::u16string units = NameToUTF16(name);
     if (units.size() > 255) units.resize(255);
     std::memset(out, 0, kHFSUniStr255Size);
@@ -184,13 +210,15 @@ std::optional<std::string> FindFolder(int16_t vRefNum, int32_t dirID, struct sta
     return path;
 }
 
-// 4 read, 2 write, 1 search/execute. Files are mostly readable and writable:
-// one look answers both then.
-uint32_t UserAccess(const std::string& path) {
+// 4 read, 2 write, 1 search/execute; st is the item's stat. Files are mostly
+// readable and writable: one look answers both then.
+uint32_t UserAccess(const std::string& path, const struct stat& st) {
     const char* p = path.c_str();
     uint32_t bits = ::access(p, R_OK | W_OK) == 0
                         ? 6u
                         : (::access(p, R_OK) == 0 ? 4u : 0u) | (::access(p, W_OK) == 0 ? 2u : 0u);
+    // A regular file without an execute bit runs for nobody, root included.
+    if (S_ISREG(st.st_mode) && (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) == 0) return bits;
     return bits | (::access(p, X_OK) == 0 ? 1u : 0u);
 }
 
@@ -236,6 +264,15 @@ std::vector<Mount> Mounts() {
 std::string PathOfFSRef(const void* ref) {
     auto path = ResolveRef(ref);
     return path ? *path : std::string();
+}
+
+std::string PathBesideFSRef(const void* ref, std::u16string_view name) {
+    std::string bytes;
+    if (!ref || name.empty() || name.size() > 255 || !NameFromUTF16(name, bytes) || !IsPlainName(bytes))
+        return {};
+    FSRefRecord rec;
+    std::memcpy(&rec, ref, sizeof rec);
+    return PathBesideRecord(rec, bytes).value_or(std::string());
 }
 
 OSErr FSGetVolumeInfo(FSVolumeRefNum volume, ItemCount volumeIndex, FSVolumeRefNum* actualVolume,
@@ -314,10 +351,10 @@ OSErr FSMakeFSRefUnicode(const void* parentRef, UniCharCount nameLength, const v
     if (!folder) return IsFSRefOfOurs(parentRef) ? fnfErr : paramErr;
     if (!S_ISDIR(st.st_mode)) return dirNFErr;
     if (nameLength == 0 || nameLength > 255) return bdNamErr;
-    std::u16string units(nameLength, u'\0');
-    std::memcpy(units.data(), name, nameLength * 2);
+    char16_t units[255];
+    std::memcpy(units, name, nameLength * 2);
     std::string bytes;
-    if (!NameFromUTF16(units, bytes) || !IsPlainName(bytes)) return bdNamErr;
+    if (!NameFromUTF16(std::u16string_view(units, nameLength), bytes) || !IsPlainName(bytes)) return bdNamErr;
     return MakeRef(JoinPath(*folder, bytes), newRef);
 }
 
@@ -327,9 +364,10 @@ OSErr FSGetCatalogInfo(const void* ref, FSCatalogInfoBitmap whichInfo, void* cat
     auto path = ResolveRef(ref, &st);
     if (!path) return IsFSRefOfOurs(ref) ? fnfErr : paramErr;
     const bool isRoot = *path == "/";
-    const std::string parent = ParentPath(*path);
+    const bool wantParent = (catalogInfo && (whichInfo & kFSCatInfoParentDirID)) || fsSpec || parentRef;
+    const std::string parent = wantParent && !isRoot ? ParentPath(*path) : std::string();
     struct stat parentStat {};
-    const bool haveParent = !isRoot && ::stat(parent.c_str(), &parentStat) == 0;
+    const bool haveParent = !parent.empty() && ::stat(parent.c_str(), &parentStat) == 0;
 
     if (catalogInfo) {
         FSCatalogInfo info{};
@@ -341,7 +379,7 @@ OSErr FSGetCatalogInfo(const void* ref, FSCatalogInfoBitmap whichInfo, void* cat
         if (whichInfo & kFSCatInfoNodeID) info.nodeID = static_cast<uint32_t>(st.st_ino);
         if (whichInfo & kFSCatInfoUserAccess) {
             info.permissions = st.st_mode;
-            info.userAccess = UserAccess(*path);
+            info.userAccess = UserAccess(*path, st);
         }
         info.dataLogicalSize = static_cast<uint64_t>(st.st_size);
         std::memcpy(catalogInfo, &info, sizeof info);
@@ -349,7 +387,7 @@ OSErr FSGetCatalogInfo(const void* ref, FSCatalogInfoBitmap whichInfo, void* cat
     if (outName) WriteHFSUniStr255(outName, LastComponent(*path));
     if (fsSpec) {
         std::memset(fsSpec, 0, kFSSpecSize);
-        std::string name = LastComponent(*path);
+        const std::string_view name = LastComponent(*path);
         if (haveParent && name.size() <= kSpecNameMax) {
             auto vRefNum = static_cast<int16_t>(st.st_dev);
             auto dirID = static_cast<int32_t>(parentStat.st_ino);

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -206,19 +207,81 @@ std::vector<QString> NamesForKind(const QMimeType& mime) {
 
 // The theme icon of a regular file's kind, found by name and content for the first
 // file of each extension and then taken from the table. A name without an
-// extension is looked at on its own.
-QString IconNameForFile(const QByteArray& nativePath) {
-    const QString path = QFile::decodeName(nativePath);
-    const qsizetype slash = path.lastIndexOf(u'/');
-    const qsizetype dot = path.lastIndexOf(u'.');
+// extension is looked at on its own. nativePath is the file's path.
+QString IconNameForFile(QStringView name, const std::string& nativePath) {
+    const qsizetype dot = name.lastIndexOf(u'.');
     QString extension;
-    if (dot > slash + 1 && dot + 1 < path.size()) extension = path.mid(dot + 1).toLower();
+    if (dot > 0 && dot + 1 < name.size()) extension = name.mid(dot + 1).toString().toLower();
     auto& known = Icons().iconByExtension;
     if (!extension.isEmpty())
         if (auto it = known.find(extension); it != known.end()) return it->second;
-    QString name = FirstThemeIcon(NamesForKind(mimes().mimeTypeForFile(path)));
-    if (!extension.isEmpty()) known.emplace(extension, name);
-    return name;
+    const QString path = QFile::decodeName(QByteArray(nativePath.data(), qsizetype(nativePath.size())));
+    const QMimeType mime = mimes().mimeTypeForFile(path);
+    QString kind = FirstThemeIcon(NamesForKind(mime));
+    // A folder or special file found there now (the file was replaced) is not the
+    // kind of the extension's files.
+    if (!extension.isEmpty() && !mime.name().startsWith(u"inode/")) known.emplace(extension, kind);
+    return kind;
+}
+
+// What an item's icon is chosen by.
+struct ItemInfo {
+    std::string path;
+    QString name;
+    bool isFolder = false;
+    bool isRegular = false;
+};
+
+// Given the item's kind (node flags and permissions) and its name, the icon is
+// found without going to the disk: the folder comes from the reference's record
+// and the item is not looked at again, as the Mac's Icon Services do.
+bool ItemFromGivenInfo(const void* ref, std::u16string_view name, FSCatalogInfoBitmap which,
+                       const void* catalog, ItemInfo& item) {
+    if (!catalog || !(which & kFSCatInfoNodeFlags) || !(which & kFSCatInfoUserAccess) || name.empty())
+        return false;
+    item.path = PathBesideFSRef(ref, name);
+    if (item.path.empty()) return false;
+    FSCatalogInfo info;
+    std::memcpy(&info, catalog, sizeof info);
+    // The name's units outlive the item: the caller's buffer holds them.
+    item.name = QString::fromRawData(reinterpret_cast<const QChar*>(name.data()), qsizetype(name.size()));
+    item.isFolder = info.nodeFlags & kFSNodeIsDirectoryMask;
+    item.isRegular = !item.isFolder && S_ISREG(info.permissions);
+    return true;
+}
+
+// Otherwise the item is the one the reference still names, its kind taken from the
+// catalogue record where it has it.
+bool ItemFromDisk(const void* ref, FSCatalogInfoBitmap which, const void* catalog, ItemInfo& item) {
+    item.path = PathOfFSRef(ref);
+    if (item.path.empty()) return false;
+    const size_t slash = item.path.find_last_of('/');
+    const std::string_view last = slash == std::string::npos ? std::string_view(item.path)
+                                                             : std::string_view(item.path).substr(slash + 1);
+    item.name = QFile::decodeName(QByteArray(last.data(), qsizetype(last.size())));
+    FSCatalogInfo info;
+    if (catalog) std::memcpy(&info, catalog, sizeof info);
+    if (catalog && (which & kFSCatInfoNodeFlags) && (which & kFSCatInfoUserAccess)) {
+        item.isFolder = info.nodeFlags & kFSNodeIsDirectoryMask;
+        item.isRegular = !item.isFolder && S_ISREG(info.permissions);
+        return true;
+    }
+    struct stat st {};
+    if (::stat(item.path.c_str(), &st) == 0) {
+        item.isFolder = S_ISDIR(st.st_mode);
+        item.isRegular = S_ISREG(st.st_mode);
+    }
+    if (catalog && (which & kFSCatInfoNodeFlags)) item.isFolder = info.nodeFlags & kFSNodeIsDirectoryMask;
+    return true;
+}
+
+QString IconNameForItem(const ItemInfo& item) {
+    const QByteArray nativePath(item.path.data(), static_cast<qsizetype>(item.path.size()));
+    if (item.isFolder && IsVolumeRoot(nativePath)) return FirstThemeIcon({"drive-harddisk", "folder"});
+    if (item.isFolder) return FirstThemeIcon({"folder", "inode-directory"});
+    if (item.isRegular) return IconNameForFile(item.name, item.path);
+    // Special files are told by their kind and never read.
+    return FirstThemeIcon(NamesForKind(mimes().mimeTypeForFile(QFile::decodeName(nativePath))));
 }
 
 bool BrushColor(ThemeBrush brush, QColor& color) {
@@ -295,39 +358,15 @@ OSErr GetIconRefFromFileInfo(const void* inRef, UniCharCount inFileNameLength, c
                              IconServicesUsageFlags /*inUsageFlags*/, IconRef* outIconRef, void* outLabel) {
     if (!outIconRef || !OnGuiThread()) return paramErr;
     if (inFileNameLength > 255 || (inFileNameLength > 0 && !inFileName)) return paramErr;
-    const std::string path = PathOfFSRef(inRef);
-    if (path.empty()) return paramErr;
+    char16_t units[255];
+    if (inFileNameLength > 0) std::memcpy(units, inFileName, inFileNameLength * 2);
+    ItemInfo item;
+    if (!ItemFromGivenInfo(inRef, std::u16string_view(units, inFileNameLength), inWhichInfo, inCatalogInfo,
+                           item) &&
+        !ItemFromDisk(inRef, inWhichInfo, inCatalogInfo, item))
+        return paramErr;
     EnsureIconTheme();
-
-    // The kind of item: from the catalogue record when it carries it, else asked anew.
-    bool isFolder = false, isRegular = false;
-    FSCatalogInfo info;
-    if (inCatalogInfo) std::memcpy(&info, inCatalogInfo, sizeof info);
-    if (inCatalogInfo && (inWhichInfo & kFSCatInfoNodeFlags) && (inWhichInfo & kFSCatInfoUserAccess)) {
-        isFolder = info.nodeFlags & kFSNodeIsDirectoryMask;
-        isRegular = !isFolder && S_ISREG(info.permissions);
-    } else {
-        struct stat st {};
-        if (::stat(path.c_str(), &st) == 0) {
-            isFolder = S_ISDIR(st.st_mode);
-            isRegular = S_ISREG(st.st_mode);
-        }
-        if (inCatalogInfo && (inWhichInfo & kFSCatInfoNodeFlags))
-            isFolder = info.nodeFlags & kFSNodeIsDirectoryMask;
-    }
-
-    const QByteArray nativePath(path.data(), static_cast<qsizetype>(path.size()));
-    QString name;
-    if (isFolder && IsVolumeRoot(nativePath)) {
-        name = FirstThemeIcon({"drive-harddisk", "folder"});
-    } else if (isFolder) {
-        name = FirstThemeIcon({"folder", "inode-directory"});
-    } else if (isRegular) {
-        name = IconNameForFile(nativePath);
-    } else {
-        // Special files are told by their kind and never read.
-        name = FirstThemeIcon(NamesForKind(mimes().mimeTypeForFile(QFile::decodeName(nativePath))));
-    }
+    const QString name = IconNameForItem(item);
     if (name.isEmpty()) return noSuchIconErr;
     *outIconRef = Acquire(name);
     if (outLabel) std::memset(outLabel, 0, 2);

@@ -39,6 +39,25 @@ OSErr ChildRef(const Ref& folder, const std::u16string& name, Ref& out) {
                               out.bytes);
 }
 
+// The FSRef of a file item, as the icon object gets it.
+Ref RefOf(const std::filesystem::path& path) {
+    auto item = FolderItem::FromPath(path);
+    Ref folder, file;
+    EXPECT_EQ(FolderRefOf(*item, folder), noErr) << path;
+    EXPECT_EQ(ChildRef(folder, NameToUTF16(path.filename().string()), file), noErr) << path;
+    return file;
+}
+
+constexpr FSCatalogInfoBitmap kIconInfo = 0x0008181E;  // what the icon object asks for
+
+// The icon of ref from catalogue information and a name (UTF-16) given as they are.
+// The caller releases it: a handle dies with its last reference.
+OSErr IconFromInfo(const Ref& ref, const FSCatalogInfo& info, const std::u16string& name, IconRef& icon) {
+    icon = 0;
+    return GetIconRefFromFileInfo(ref.bytes, static_cast<UniCharCount>(name.size()), name.data(), kIconInfo,
+                                  &info, 0, &icon, nullptr);
+}
+
 }  // namespace
 
 TEST(Names, RoundTripEveryByteString) {
@@ -181,8 +200,11 @@ TEST(FileRefs, UserAccessIsWhatTheSystemAllows) {
     TempDir dir;
     WriteFile(dir / "f", "1");
     std::filesystem::create_directory(dir / "d");
-    for (const char* name : {"f", "d"})
-        for (mode_t mode : {0644, 0444, 0755, 0555, 0200, 0100, 0000}) {
+    // A link answers for what it leads to; one execute bit of any class is enough
+    // for root, and only the bit of one's own class for anyone else.
+    std::filesystem::create_symlink("f", dir / "l");
+    for (const char* name : {"f", "d", "l"})
+        for (mode_t mode : {0644, 0444, 0755, 0555, 0200, 0100, 0000, 0744, 0654, 0645, 0010, 0001, 0600}) {
             const std::string path = (dir / name).string();
             ASSERT_EQ(::chmod(path.c_str(), mode), 0);
             Ref folder, ref;
@@ -316,4 +338,108 @@ TEST(FileIcons, SpecialFilesAreNotRead) {
     IconRef icon = 0;
     EXPECT_EQ(GetIconRefFromFileInfo(fifo.bytes, 0, nullptr, 0, nullptr, 0, &icon, nullptr), noErr);
     ReleaseIconRef(icon);
+}
+
+TEST(FileIcons, AGivenKindAndNameAreTakenWithoutLookingAtTheItemAgain) {
+    TempDir dir;
+    WriteFile(dir / "note.zzkind", "plain text\n");
+    std::filesystem::create_directory(dir / "box");
+    IconRef textType = 0, folderType = 0, first = 0;
+    GetIconRef(kOnSystemDisk, kSystemIconsCreator, 0x54455854, &textType);
+    GetIconRef(kOnSystemDisk, kSystemIconsCreator, 0x666F6C64, &folderType);
+    Ref file = RefOf(dir / "note.zzkind"), folder = RefOf(dir / "box");
+    FSCatalogInfo fileInfo{}, folderInfo{};
+    ASSERT_EQ(FSGetCatalogInfo(file.bytes, kIconInfo, &fileInfo, nullptr, nullptr, nullptr), noErr);
+    ASSERT_EQ(FSGetCatalogInfo(folder.bytes, kIconInfo, &folderInfo, nullptr, nullptr, nullptr), noErr);
+    ASSERT_EQ(IconFromInfo(file, fileInfo, u"note.zzkind", first), noErr);
+    EXPECT_EQ(first, textType);
+
+    // The file is replaced by a folder after its catalogue information was read.
+    std::filesystem::create_directory(dir / "new");
+    std::filesystem::remove(dir / "note.zzkind");
+    std::filesystem::rename(dir / "new", dir / "note.zzkind");
+    struct Case {
+        const char* what;
+        const FSCatalogInfo& info;
+        std::u16string name;
+        OSErr err;
+        IconRef icon;
+    } cases[] = {
+        {"the kind and name given", fileInfo, u"note.zzkind", noErr, textType},
+        {"a folder's kind given", folderInfo, u"note.zzkind", noErr, folderType},
+        {"no name: the item is looked at", fileInfo, u"", paramErr, 0},
+        {"a name that is not one name", fileInfo, u"../note.zzkind", paramErr, 0},
+        {"a name with a lone surrogate", fileInfo, std::u16string(1, char16_t(0xDC00)), paramErr, 0},
+    };
+    for (const Case& c : cases) {
+        IconRef icon = 0;
+        EXPECT_EQ(IconFromInfo(file, c.info, c.name, icon), c.err) << c.what;
+        if (c.err == noErr) {
+            EXPECT_EQ(icon, c.icon) << c.what;
+            ReleaseIconRef(icon);
+        }
+    }
+    // A reference that is not ours is refused, whatever comes with it.
+    Ref zero;
+    IconRef icon = 0;
+    EXPECT_EQ(IconFromInfo(zero, fileInfo, u"note.zzkind", icon), paramErr);
+    for (IconRef r : {textType, folderType, first}) ReleaseIconRef(r);
+}
+
+TEST(FileIcons, AGivenNameIsReadInTheReferencesFolderOnly) {
+    TempDir dir;
+    const std::string pdf = "%PDF-1.4\n1 0 obj\n<< >>\nendobj\n", text = "plain words\nand more words\n";
+    std::filesystem::create_directory(dir / "sub");
+    WriteFile(dir / "sub" / "notes", text);
+    WriteFile(dir / "sub" / "memo", text);
+    WriteFile(dir / "document", pdf);
+    WriteFile(dir / "sub" / "first.zzqj", pdf);
+    WriteFile(dir / "sub" / "second.ZZQJ", text);
+    std::vector<IconRef> held;
+    auto iconOf = [&held](const std::filesystem::path& path, const std::u16string& name) {
+        Ref ref = RefOf(path);
+        FSCatalogInfo info{};
+        EXPECT_EQ(FSGetCatalogInfo(ref.bytes, kIconInfo, &info, nullptr, nullptr, nullptr), noErr);
+        IconRef icon = 0;
+        EXPECT_EQ(IconFromInfo(ref, info, name, icon), noErr) << path;
+        held.push_back(icon);
+        return icon;
+    };
+    const IconRef notes = iconOf(dir / "sub" / "notes", u"notes");
+    const IconRef document = iconOf(dir / "document", u"document");
+    ASSERT_NE(notes, document) << "without an extension the content tells";
+    EXPECT_EQ(iconOf(dir / "sub" / "notes", u"../document"), notes) << "not read outside the folder";
+    EXPECT_EQ(iconOf(dir / "sub" / "notes", u"memo"), notes);
+    EXPECT_EQ(iconOf(dir / "sub" / "first.zzqj", u"first.zzqj"), document) << "the first of its extension";
+    EXPECT_EQ(iconOf(dir / "sub" / "second.ZZQJ", u"second.ZZQJ"), document) << "then the extension tells";
+    for (IconRef r : held) ReleaseIconRef(r);
+}
+
+TEST(FileIcons, WhatIsNoRegularFileGivesNoExtensionItsKind) {
+    TempDir dir;
+    WriteFile(dir / "a.zzdir", "plain words\n");
+    WriteFile(dir / "b.zzdir", "plain words\n");
+    ASSERT_EQ(::mkfifo((dir / "pipe.zzfifo").c_str(), 0600), 0);
+    Ref a = RefOf(dir / "a.zzdir"), b = RefOf(dir / "b.zzdir"), fifo = RefOf(dir / "pipe.zzfifo");
+    FSCatalogInfo aInfo{}, bInfo{}, fifoInfo{};
+    ASSERT_EQ(FSGetCatalogInfo(a.bytes, kIconInfo, &aInfo, nullptr, nullptr, nullptr), noErr);
+    ASSERT_EQ(FSGetCatalogInfo(b.bytes, kIconInfo, &bInfo, nullptr, nullptr, nullptr), noErr);
+    ASSERT_EQ(FSGetCatalogInfo(fifo.bytes, kIconInfo, &fifoInfo, nullptr, nullptr, nullptr), noErr);
+    // The first file of the extension is a folder by the time it is looked into.
+    std::filesystem::create_directory(dir / "new");
+    std::filesystem::remove(dir / "a.zzdir");
+    std::filesystem::rename(dir / "new", dir / "a.zzdir");
+    IconRef stale = 0, text = 0, textType = 0;
+    EXPECT_EQ(IconFromInfo(a, aInfo, u"a.zzdir", stale), noErr);
+    EXPECT_EQ(IconFromInfo(b, bInfo, u"b.zzdir", text), noErr);
+    GetIconRef(kOnSystemDisk, kSystemIconsCreator, 0x54455854, &textType);
+    EXPECT_EQ(text, textType);
+    // A FIFO said to be a regular file: reading it with no writer would block for ever.
+    for (uint32_t kind : {uint32_t{S_IFIFO}, uint32_t{S_IFREG}}) {
+        fifoInfo.permissions = kind | 0600;
+        IconRef icon = 0;
+        EXPECT_EQ(IconFromInfo(fifo, fifoInfo, u"pipe.zzfifo", icon), noErr);
+        ReleaseIconRef(icon);
+    }
+    for (IconRef r : {stale, text, textType}) ReleaseIconRef(r);
 }
