@@ -4,9 +4,13 @@
 
 #include <QImage>
 
+#include <functional>
 #include <memory>
+#include <random>
+#include <string>
 #include <vector>
 
+#include "platform/carbon/Carbon.h"
 #include "platform/core/Exceptions.h"
 #include "platform/gui/Picture.h"
 #include "platform/gui/PictureImage.h"
@@ -148,5 +152,113 @@ TEST(Picture, PicturesDrawnInTurnKeepWhatWasDrawnAndTheirColours) {
     for (size_t i = 0; i < pictures.size(); ++i) {
         const QImage& image = ImageOf(*pictures[i]);
         for (int x : {0, 1, 2, 3}) EXPECT_EQ(image.pixel(x, 3), colours[i]) << i << " at " << x;
+    }
+}
+
+// ---- the simple calls without a painter agree with the painter ----------------
+
+namespace {
+
+enum class Alphas { Opaque, Transparent, Half, Mixed };
+const char* const kAlphaNames[] = {"opaque", "transparent", "half-transparent", "mixed"};
+
+// A picture of random colours whose alphas are of the kind asked for.
+PicturePtr Noise(int w, int h, Alphas kind, std::mt19937& random) {
+    auto p = NewPicture(w, h, 32);
+    for (int i = 0; i < w * h; ++i) {
+        uint32_t alpha = random() & 0xFF;
+        if (kind == Alphas::Opaque) alpha = 255;
+        if (kind == Alphas::Transparent) alpha = 0;
+        if (kind == Alphas::Half) alpha = 1 + alpha % 254;
+        p->Pixels()[i] = alpha << 24 | (random() & 0xFFFFFF);
+    }
+    return p;
+}
+
+PicturePtr CopyOf(const Picture& p) {
+    auto copy = NewPicture(p.Width(), p.Height(), 32);
+    std::copy_n(p.Pixels(), p.Width() * p.Height(), copy->Pixels());
+    return copy;
+}
+
+// The largest difference of one channel between two pictures of the same size.
+// Two wholly transparent pixels are the same whatever colour they name.
+int Difference(const Picture& a, const Picture& b) {
+    int most = 0;
+    for (int i = 0; i < a.Width() * a.Height(); ++i) {
+        if ((a.Pixels()[i] | b.Pixels()[i]) >> 24 == 0) continue;
+        for (int shift : {0, 8, 16, 24}) {
+            const int x = (a.Pixels()[i] >> shift) & 0xFF, y = (b.Pixels()[i] >> shift) & 0xFF;
+            most = std::max(most, std::abs(x - y));
+        }
+    }
+    return most;
+}
+
+}  // namespace
+
+TEST(PictureWithoutPainter, DrawsWhatThePainterDraws) {
+    // Each call on a picture without a painter, and the same call on a copy whose
+    // painter is open, over every kind of destination and source.
+    std::mt19937 random(14);
+    struct Rect {
+        int x, y, w, h;
+    } rects[] = {
+        {1, 2, 6, 5}, {-3, -2, 6, 5}, {8, 7, 6, 5},  {-20, 0, 6, 5}, {13, 1, 4, 4}, {0, 0, 12, 10},
+        {3, 3, 0, 4}, {3, 3, 4, 0},   {3, 3, -2, 4}, {0, -9, 12, 4}, {11, 9, 1, 1}, {-1, -1, 14, 12},
+    };
+    using Call = std::function<void(Graphics&, const Rect&, const PicturePtr&)>;
+    const struct {
+        const char* what;
+        Call call;
+        bool onePixelToo = true;  // false: a single source pixel goes through the painter
+    } calls[] = {
+        {"FillRect", [](Graphics& g, const Rect& r, const PicturePtr&) { g.FillRect(r.x, r.y, r.w, r.h); }},
+        {"ClearRect", [](Graphics& g, const Rect& r, const PicturePtr&) { g.ClearRect(r.x, r.y, r.w, r.h); }},
+        {"ClearRect to the theme background",
+         [](Graphics& g, const Rect& r, const PicturePtr&) {
+             g.ClearRect(0, 0, 0, 0);
+             carbon::SetThemeBackground(carbon::kThemeBrushBlack, 32, true);
+             g.ClearRect(r.x, r.y, r.w, r.h);
+         }},
+        {"DrawPicture at its size",
+         [](Graphics& g, const Rect& r, const PicturePtr& s) {
+             g.DrawPicture(s, r.x, r.y, r.w, r.h, 3, 2, r.w, r.h);
+         },
+         false},
+        {"DrawPicture at half its size",
+         [](Graphics& g, const Rect& r, const PicturePtr& s) {
+             g.DrawPicture(s, r.x, r.y, r.w, r.h, 1, 2, r.w * 2, r.h * 2);
+         }},
+        {"the port's DrawImage",
+         [](Graphics& g, const Rect& r, const PicturePtr& s) {
+             std::vector<uint32_t> premultiplied(s->Pixels(), s->Pixels() + s->Width() * s->Height());
+             for (uint32_t& pixel : premultiplied) pixel = qPremultiply(pixel);
+             g.FillRect(0, 0, 0, 0);  // the current port
+             ASSERT_NE(carbon::CurrentPort(), nullptr);
+             carbon::CurrentPort()->DrawImage(r.x, r.y, premultiplied.data(), r.w, r.h, s->Width());
+         }},
+    };
+    for (const auto& call : calls) {
+        for (int d = 0; d < 4; ++d) {
+            for (int s = 0; s < 4; ++s) {
+                const PicturePtr source = Noise(30, 26, Alphas(s), random);
+                for (const Rect& r : rects) {
+                    const PicturePtr direct = Noise(12, 10, Alphas(d), random);
+                    const PicturePtr painted = CopyOf(*direct);
+                    direct->Graphics()->ForeColor(Color{200, 30, 90});
+                    painted->Graphics()->ForeColor(Color{200, 30, 90});
+                    call.call(*direct->Graphics(), r, source);
+                    EXPECT_EQ(gui_detail::PainterAccess::IsOpen(*direct->Graphics()),
+                              !call.onePixelToo && r.w == 1 && r.h == 1)
+                        << call.what;
+                    ASSERT_NE(gui_detail::PainterAccess::Of(*painted->Graphics()), nullptr);
+                    call.call(*painted->Graphics(), r, source);
+                    EXPECT_LE(Difference(*direct, *painted), 1)
+                        << call.what << " at " << r.x << "," << r.y << " " << r.w << "x" << r.h << " onto "
+                        << kAlphaNames[d] << " from " << kAlphaNames[s];
+                }
+            }
+        }
     }
 }
