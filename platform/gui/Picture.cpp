@@ -37,9 +37,7 @@ Span Clipped(int x, int y, int w, int h, int width, int height) {
     s.y0 = static_cast<int>(std::clamp<int64_t>(y, 0, height));
     s.x1 = static_cast<int>(std::clamp<int64_t>(int64_t{x} + w, 0, width));
     s.y1 = static_cast<int>(std::clamp<int64_t>(int64_t{y} + h, 0, height));
-    // A size below 0 covers nothing.
-    s.x1 = std::max(s.x0, s.x1);
-    s.y1 = std::max(s.y0, s.y1);
+    if (s.x1 <= s.x0 || s.y1 <= s.y0) return Span();  // no row to walk
     return s;
 }
 
@@ -99,26 +97,69 @@ uint32_t Over(const Source& s, uint32_t dest) {
     return out;
 }
 
+// The shortcuts below work on two channels at once, in the 16-bit lanes of a word.
+constexpr uint32_t kLanes = 0x00FF00FFu;
+
+// Each lane divided by 255 and rounded; exact for lanes up to 255 * 255.
+uint32_t Div255(uint32_t lanes) {
+    lanes += 0x00800080u;
+    return ((lanes + ((lanes >> 8) & kLanes)) >> 8) & kLanes;
+}
+
+// Each channel of x times a / 255, rounded.
+uint32_t Scaled(uint32_t x, uint32_t a) {
+    return Div255(((x >> 8) & kLanes) * a) << 8 | Div255((x & kLanes) * a);
+}
+
+// Whether all of count pixels are opaque: a file list's pictures are, and then the
+// loops below run without a branch per pixel.
+bool AllOpaque(const uint32_t* pixels, int count) {
+    uint32_t all = 0xFFFFFFFFu;
+    for (int i = 0; i < count; ++i) all &= pixels[i];
+    return all >> 24 == 255;
+}
+
+// Premultiplied pixels over opaque ones.
+void OverOpaque(const uint32_t* source, uint32_t* dest, int count) {
+    for (int i = 0; i < count; ++i) dest[i] = source[i] + Scaled(dest[i], 255 - (source[i] >> 24));
+}
+
+// The means of the 2 x 2 blocks of two rows of opaque pixels.
+void HalveOpaque(const uint32_t* top, const uint32_t* bottom, uint32_t* dest, int count) {
+    for (int i = 0; i < count; ++i) {
+        const uint32_t* a = top + 2 * i;
+        const uint32_t* b = bottom + 2 * i;
+        const uint32_t rb =
+            (a[0] & kLanes) + (a[1] & kLanes) + (b[0] & kLanes) + (b[1] & kLanes) + 0x00020002u;
+        const uint32_t ag = ((a[0] >> 8) & kLanes) + ((a[1] >> 8) & kLanes) + ((b[0] >> 8) & kLanes) +
+                            ((b[1] >> 8) & kLanes) + 0x00020002u;  // rounds the quarter
+        dest[i] = ((ag >> 2) & kLanes) << 8 | ((rb >> 2) & kLanes);
+    }
+}
+
 // One premultiplied pixel over a plain one.
 uint32_t OverPremultiplied(uint32_t source, uint32_t dest) {
-    switch (source >> 24) {
-        case 255: return source;
-        case 0: return dest;
-        default: return Over<255>(FromPremultiplied(source), dest);
-    }
+    const uint32_t alpha = source >> 24;
+    if (alpha == 255) return source;
+    if (alpha == 0) return dest;
+    if (dest >> 24 == 255) return source + Scaled(dest, 255 - alpha);
+    return Over<255>(FromPremultiplied(source), dest);
 }
 
 // One plain pixel over another.
 uint32_t OverPlain(uint32_t source, uint32_t dest) {
-    switch (source >> 24) {
-        case 255: return source;
-        case 0: return dest;
-        default: {
-            Source s;
-            Add(s, source);
-            return Over<255>(s, dest);
-        }
+    const uint32_t alpha = source >> 24;
+    if (alpha == 255) return source;
+    if (alpha == 0) return dest;
+    if (dest >> 24 == 255) {
+        const uint32_t rest = 255 - alpha;
+        const uint32_t rb = Div255((source & kLanes) * alpha + (dest & kLanes) * rest);
+        const uint32_t g = Div255(((source >> 8) & 0xFFu) * alpha + ((dest >> 8) & 0xFFu) * rest);
+        return 0xFF000000u | g << 8 | rb;
     }
+    Source s;
+    Add(s, source);
+    return Over<255>(s, dest);
 }
 
 // The mean of the 2 x 2 plain pixels at p (rows stride apart), premultiplied,
@@ -126,13 +167,12 @@ uint32_t OverPlain(uint32_t source, uint32_t dest) {
 uint32_t HalfOver(const uint32_t* p, size_t stride, uint32_t dest) {
     const uint32_t four[4] = {p[0], p[1], p[stride], p[stride + 1]};
     if ((four[0] & four[1] & four[2] & four[3]) >> 24 == 255) {
-        uint32_t out = 0xFF000000u;
-        for (int i = 0; i < 3; ++i) {
-            const uint32_t sum =
-                Channel(four[0], i) + Channel(four[1], i) + Channel(four[2], i) + Channel(four[3], i);
-            out |= ((sum + 2) / 4) << kShift[i];
+        uint32_t rb = 0x00020002u, ag = 0x00020002u;  // rounds the quarter
+        for (uint32_t pixel : four) {
+            rb += pixel & kLanes;
+            ag += (pixel >> 8) & kLanes;
         }
-        return out;
+        return ((ag >> 2) & kLanes) << 8 | ((rb >> 2) & kLanes);
     }
     Source s;
     for (uint32_t pixel : four) Add(s, pixel);
@@ -232,7 +272,10 @@ void Graphics::DrawImage(int x, int y, const uint32_t* source, int width, int he
         for (int row = s.y0; row < s.y1; ++row) {
             uint32_t* out = pixels + static_cast<size_t>(row) * width_;
             const uint32_t* in = source + static_cast<size_t>(row - y) * stride;
-            for (int col = s.x0; col < s.x1; ++col) out[col] = OverPremultiplied(in[col - x], out[col]);
+            if (AllOpaque(out + s.x0, s.x1 - s.x0))
+                OverOpaque(in + (s.x0 - x), out + s.x0, s.x1 - s.x0);
+            else
+                for (int col = s.x0; col < s.x1; ++col) out[col] = OverPremultiplied(in[col - x], out[col]);
         }
         return;
     }
@@ -261,10 +304,14 @@ bool Graphics::DrawPictureDirectly(const Picture& source, int x, int y, int dest
     for (int row = s.y0; row < s.y1; ++row) {
         uint32_t* out = pixels + static_cast<size_t>(row) * width_;
         const uint32_t* in = source.Pixels() + static_cast<size_t>(srcY + (row - y) * step) * stride + srcX;
-        for (int col = s.x0; col < s.x1; ++col) {
-            const uint32_t* p = in + static_cast<ptrdiff_t>(col - x) * step;
-            out[col] = half ? HalfOver(p, stride, out[col]) : OverPlain(*p, out[col]);
-        }
+        const int count = s.x1 - s.x0;
+        const uint32_t* first = in + (s.x0 - x) * step;
+        if (half && AllOpaque(first, 2 * count) && AllOpaque(first + stride, 2 * count))
+            HalveOpaque(first, first + stride, out + s.x0, count);
+        else if (half)
+            for (int col = s.x0; col < s.x1; ++col) out[col] = HalfOver(in + (col - x) * 2, stride, out[col]);
+        else
+            for (int col = s.x0; col < s.x1; ++col) out[col] = OverPlain(in[col - x], out[col]);
     }
     return true;
 }

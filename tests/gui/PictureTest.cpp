@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
 
 #include <functional>
 #include <memory>
@@ -261,4 +262,55 @@ TEST(PictureWithoutPainter, DrawsWhatThePainterDraws) {
             }
         }
     }
+}
+
+TEST(PictureWithPainter, SimpleCallsHonourThePaintersState) {
+    // With its painter open, a picture is drawn through it: a clip set there holds.
+    const auto black = NewPicture(16, 16, 32);
+    black->Graphics()->FillRect(0, 0, 16, 16);
+    const std::vector<uint32_t> opaque(64, 0xFF000000u);
+    using Call = std::function<void(Graphics&)>;
+    const struct {
+        const char* what;
+        Call call;
+    } calls[] = {
+        {"FillRect", [](Graphics& g) { g.FillRect(0, 0, 8, 8); }},
+        {"ClearRect", [](Graphics& g) { g.ClearRect(0, 0, 8, 8); }},
+        {"DrawPicture at its size", [&](Graphics& g) { g.DrawPicture(black, 0, 0, 8, 8, 0, 0, 8, 8); }},
+        {"DrawPicture at half its size",
+         [&](Graphics& g) { g.DrawPicture(black, 0, 0, 8, 8, 0, 0, 16, 16); }},
+        {"the port's DrawImage",
+         [&](Graphics& g) {
+             g.FillRect(0, 0, 0, 0);  // the current port
+             carbon::CurrentPort()->DrawImage(0, 0, opaque.data(), 8, 8, 8);
+         }},
+    };
+    for (const auto& call : calls) {
+        auto p = NewPicture(8, 8, 32);
+        std::fill_n(p->Pixels(), 64, 0xFFFF0000u);
+        gui_detail::PainterAccess::Of(*p->Graphics())->setClipRect(0, 0, 4, 4);
+        call.call(*p->Graphics());
+        EXPECT_NE(p->Pixels()[1 * 8 + 1], 0xFFFF0000u) << call.what << ": inside the clip";
+        EXPECT_EQ(p->Pixels()[6 * 8 + 6], 0xFFFF0000u) << call.what << ": outside the clip";
+    }
+}
+
+TEST(PictureWithPainter, AGraphicsOnSomeoneElsesPainterIsAPainterPort) {
+    QImage image(8, 8, QImage::Format_ARGB32);
+    image.fill(qRgb(255, 0, 0));
+    QPainter painter(&image);
+    {
+        Graphics g = gui_detail::PainterAccess::On(&painter, 8, 8);
+        g.FillRect(0, 0, 0, 0);
+        ASSERT_NE(carbon::CurrentPort(), nullptr);
+        EXPECT_EQ(carbon::SetThemeBackground(carbon::kThemeBrushBlack, 32, true), carbon::noErr);
+        g.ClearRect(0, 0, 4, 4);
+        const uint32_t white[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+        carbon::CurrentPort()->DrawImage(4, 4, white, 2, 2, 2);
+    }
+    EXPECT_EQ(carbon::CurrentPort(), nullptr) << "gone with its Graphics";
+    painter.end();
+    EXPECT_EQ(image.pixel(1, 1), kBlackPixel);
+    EXPECT_EQ(image.pixel(5, 5), kWhitePixel);
+    EXPECT_EQ(image.pixel(7, 7), qRgb(255, 0, 0));
 }
