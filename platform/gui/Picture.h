@@ -71,7 +71,6 @@ private:
 
     Picture* picture_ = nullptr;
     QPainter* painter_ = nullptr;
-    bool ownsPainter_ = false;
     // What an own painter draws on: the picture's pixels, seen through an image of
     // its own, which takes the paint engine with it when it goes.
     std::unique_ptr<QImage> view_;
@@ -80,6 +79,8 @@ private:
     int width_ = 0;
     int height_ = 0;
     Color foreColor_ = kBlack;
+    // Last, where it takes no room of its own: a long file list keeps a Graphics per row.
+    bool ownsPainter_ = false;
 };
 
 class Picture {
