@@ -3,7 +3,6 @@
 #include <QBrush>
 #include <QColor>
 #include <QPainter>
-#include <QRgb>
 
 #include <algorithm>
 #include <mutex>
@@ -148,15 +147,7 @@ uint32_t OverPremultiplied(uint32_t source, uint32_t dest) {
 
 // One plain pixel over another.
 uint32_t OverPlain(uint32_t source, uint32_t dest) {
-    const uint32_t alpha = source >> 24;
-    if (alpha == 255) return source;
-    if (alpha == 0) return dest;
-    if (dest >> 24 == 255) {
-        const uint32_t rest = 255 - alpha;
-        const uint32_t rb = Div255((source & kLanes) * alpha + (dest & kLanes) * rest);
-        const uint32_t g = Div255(((source >> 8) & 0xFFu) * alpha + ((dest >> 8) & 0xFFu) * rest);
-        return 0xFF000000u | g << 8 | rb;
-    }
+    if (source >> 24 == 255) return source;
     Source s;
     Add(s, source);
     return Over<255>(s, dest);
@@ -165,17 +156,8 @@ uint32_t OverPlain(uint32_t source, uint32_t dest) {
 // The mean of the 2 x 2 plain pixels at p (rows stride apart), premultiplied,
 // over a plain pixel.
 uint32_t HalfOver(const uint32_t* p, size_t stride, uint32_t dest) {
-    const uint32_t four[4] = {p[0], p[1], p[stride], p[stride + 1]};
-    if ((four[0] & four[1] & four[2] & four[3]) >> 24 == 255) {
-        uint32_t rb = 0x00020002u, ag = 0x00020002u;  // rounds the quarter
-        for (uint32_t pixel : four) {
-            rb += pixel & kLanes;
-            ag += (pixel >> 8) & kLanes;
-        }
-        return ((ag >> 2) & kLanes) << 8 | ((rb >> 2) & kLanes);
-    }
     Source s;
-    for (uint32_t pixel : four) Add(s, pixel);
+    for (uint32_t pixel : {p[0], p[1], p[stride], p[stride + 1]}) Add(s, pixel);
     return Over<1020>(s, dest);
 }
 
