@@ -353,10 +353,37 @@ void Graphics::FillRect(int x, int y, int w, int h) {
 
 // ---- Picture ----------------------------------------------------------------
 
+namespace {
+
+// The pixels of the small picture that went last on this thread, kept for the next
+// one of that size. A long file list makes and drops an icon-sized picture per row
+// between the rows' own allocations: given back to the heap, each would leave a
+// hole there that the next small allocations carve up, and the heap's search for a
+// fit grows with every row.
+struct SparePixels {
+    std::unique_ptr<uint32_t[]> pixels;
+    size_t count = 0;
+};
+thread_local SparePixels spare;
+constexpr size_t kSpareLimit = 64 * 64;
+
+std::unique_ptr<uint32_t[]> NewPixels(size_t count) {
+    if (spare.pixels && spare.count == count) return std::move(spare.pixels);
+    return std::unique_ptr<uint32_t[]>(new (std::nothrow) uint32_t[count]);
+}
+
+void KeepSpare(std::unique_ptr<uint32_t[]> pixels, size_t count) {
+    if (!pixels || count > kSpareLimit) return;
+    spare.pixels = std::move(pixels);
+    spare.count = count;
+}
+
+}  // namespace
+
 Picture::Picture(int width, int height, int depth) : depth_(depth) {
     if (width < 1 || height < 1) return;
     const auto count = static_cast<size_t>(width) * static_cast<size_t>(height);
-    pixels_.reset(new (std::nothrow) uint32_t[count]);
+    pixels_ = NewPixels(count);
     if (!pixels_) return;
     std::fill_n(pixels_.get(), count, 0xFFFFFFFFu);
     width_ = width;
@@ -366,6 +393,7 @@ Picture::Picture(int width, int height, int depth) : depth_(depth) {
 Picture::~Picture() {
     // Someone may still hold the Graphics; it must not draw into freed pixels.
     if (graphics_) graphics_->detach();
+    KeepSpare(std::move(pixels_), static_cast<size_t>(width_) * static_cast<size_t>(height_));
 }
 
 std::shared_ptr<Graphics> Picture::Graphics() {

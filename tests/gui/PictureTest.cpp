@@ -52,6 +52,18 @@ TEST(Picture, NewPictureRefusesWhatCannotBeMade) {
     }
 }
 
+TEST(Picture, ANewPictureIsWhiteWhateverWentBefore) {
+    // Pixels of a picture that is gone may serve the next one of its size.
+    for (int round = 0; round < 3; ++round) {
+        auto p = NewPicture(32, 32, 32);
+        ASSERT_TRUE(p);
+        for (int i = 0; i < 32 * 32; ++i) ASSERT_EQ(p->Pixels()[i], 0xFFFFFFFFu) << round << " at " << i;
+        p->Graphics()->FillRect(0, 0, 32, 32);
+        auto other = NewPicture(32, 32, 32);
+        EXPECT_NE(other->Pixels(), p->Pixels()) << "pixels of a living picture are its own";
+    }
+}
+
 TEST(Picture, DrawPictureScalesTheSourceRectIntoTheDestination) {
     auto source = HalfBlack(32, 32);
     struct Case {
