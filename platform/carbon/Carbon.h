@@ -10,8 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/carbon/Port.h"
+
 class FolderItem;
-class QPainter;
 
 namespace carbon {
 
@@ -159,9 +160,9 @@ OSStatus SetThemeBackground(ThemeBrush inBrush, SInt16 inDepth, Boolean inIsColo
 
 // The drawing port PlotIconRef and SetThemeBackground act on. Graphics makes
 // itself current on every drawing call and forgets itself when it goes away.
-void SetCurrentPort(QPainter* port);
-QPainter* CurrentPort();
-void ForgetPort(QPainter* port);
+void SetCurrentPort(Port* port);
+Port* CurrentPort();
+void ForgetPort(Port* port);
 
 // Makes sure an icon theme is in use (offscreen Qt often names none).
 void EnsureIconTheme();

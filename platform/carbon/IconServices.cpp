@@ -13,7 +13,6 @@
 #include <QIcon>
 #include <QImage>
 #include <QMimeDatabase>
-#include <QPainter>
 #include <QPalette>
 #include <QPixmap>
 #include <QStandardPaths>
@@ -63,7 +62,7 @@ IconTable& Icons() {
     return table;
 }
 
-QPainter* currentPort = nullptr;
+Port* currentPort = nullptr;
 
 bool OnGuiThread() { return qGuiApp && QThread::currentThread() == qGuiApp->thread(); }
 
@@ -284,29 +283,31 @@ QString IconNameForItem(const ItemInfo& item) {
     return FirstThemeIcon(NamesForKind(mimes().mimeTypeForFile(QFile::decodeName(nativePath))));
 }
 
+// The application palette is read only for the brushes that come from it.
+QPalette Palette() { return qGuiApp ? QGuiApplication::palette() : QPalette(); }
+
 bool BrushColor(ThemeBrush brush, QColor& color) {
-    const QPalette palette = qGuiApp ? QGuiApplication::palette() : QPalette();
     switch (brush) {
         case -5:
-        case -3: color = palette.color(QPalette::Active, QPalette::Highlight); return true;
-        case -4: color = palette.color(QPalette::Inactive, QPalette::Highlight); return true;
+        case -3: color = Palette().color(QPalette::Active, QPalette::Highlight); return true;
+        case -4: color = Palette().color(QPalette::Inactive, QPalette::Highlight); return true;
         case -2: color = Qt::white; return true;
         case -1: color = Qt::black; return true;
         case 1:
         case 3:
         case 5:
-        case 7: color = palette.color(QPalette::Active, QPalette::Window); return true;
+        case 7: color = Palette().color(QPalette::Active, QPalette::Window); return true;
         case 2:
         case 4:
         case 6:
-        case 8: color = palette.color(QPalette::Inactive, QPalette::Window); return true;
-        case 9: color = palette.color(QPalette::Base).darker(105); return true;
+        case 8: color = Palette().color(QPalette::Inactive, QPalette::Window); return true;
+        case 9: color = Palette().color(QPalette::Base).darker(105); return true;
         case 10:
         case 11:
-        case 16: color = palette.color(QPalette::Base); return true;
-        case 12: color = palette.color(QPalette::Mid); return true;
-        case 13: color = palette.color(QPalette::Text); return true;
-        case 14: color = palette.color(QPalette::Highlight); return true;
+        case 16: color = Palette().color(QPalette::Base); return true;
+        case 12: color = Palette().color(QPalette::Mid); return true;
+        case 13: color = Palette().color(QPalette::Text); return true;
+        case 14: color = Palette().color(QPalette::Highlight); return true;
         case 15: color = Qt::white; return true;
         default: return false;
     }
@@ -391,13 +392,15 @@ OSErr PlotIconRef(const void* theRect, IconAlignmentType align, IconTransformTyp
     if (!theRect || !OnGuiThread()) return paramErr;
     const IconEntry* entry = Entry(theIconRef);
     if (!entry) return paramErr;
-    QPainter* port = currentPort;
-    if (!port || !port->isActive()) return paramErr;
+    Port* port = currentPort;
+    if (!port) return paramErr;
     QRect place = Placement(ReadRect(theRect), align);
     if (place.isEmpty()) return noErr;
     const QImage& image = EntryImage(*entry, place.width(), ModeFor(transform));
     if (image.isNull()) return noSuchIconErr;
-    port->drawImage(place.topLeft(), image);
+    // EntryImage gives premultiplied pixels, rows a whole number of pixels apart.
+    port->DrawImage(place.x(), place.y(), reinterpret_cast<const uint32_t*>(image.constBits()), image.width(),
+                    image.height(), static_cast<int>(image.bytesPerLine() / 4));
     return noErr;
 }
 
@@ -417,17 +420,17 @@ Boolean PtInIconRef(const void* testPt, const void* iconRect, IconAlignmentType 
 }
 
 OSStatus SetThemeBackground(ThemeBrush inBrush, SInt16 /*inDepth*/, Boolean /*inIsColorDevice*/) {
-    QPainter* port = currentPort;
-    if (!port || !port->isActive()) return paramErr;
+    Port* port = currentPort;
+    if (!port) return paramErr;
     QColor color;
     if (!BrushColor(inBrush, color)) return paramErr;
-    port->setBackground(color);
+    port->SetBackground(color.rgba());
     return noErr;
 }
 
-void SetCurrentPort(QPainter* port) { currentPort = port; }
-QPainter* CurrentPort() { return currentPort; }
-void ForgetPort(QPainter* port) {
+void SetCurrentPort(Port* port) { currentPort = port; }
+Port* CurrentPort() { return currentPort; }
+void ForgetPort(Port* port) {
     if (currentPort == port) currentPort = nullptr;
 }
 

@@ -21,6 +21,146 @@ namespace {
 std::mutex openMutex;
 Graphics* openGraphics = nullptr;
 
+// ---- drawing on the pixels without a painter ----------------------------------
+// Opening a painter on a small picture costs more than drawing it, and a long file
+// list draws two pictures per row. Both ways agree to within one per channel.
+
+// A rectangle cut to the picture: columns [x0, x1) of rows [y0, y1).
+struct Span {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+Span Clipped(int x, int y, int w, int h, int width, int height) {
+    Span s;
+    s.x0 = static_cast<int>(std::clamp<int64_t>(x, 0, width));
+    s.y0 = static_cast<int>(std::clamp<int64_t>(y, 0, height));
+    s.x1 = static_cast<int>(std::clamp<int64_t>(int64_t{x} + w, 0, width));
+    s.y1 = static_cast<int>(std::clamp<int64_t>(int64_t{y} + h, 0, height));
+    if (s.x1 <= s.x0 || s.y1 <= s.y0) return Span();  // no row to walk
+    return s;
+}
+
+void Fill(uint32_t* pixels, int width, const Span& s, uint32_t argb) {
+    for (int y = s.y0; y < s.y1; ++y) {
+        uint32_t* row = pixels + static_cast<size_t>(y) * width;
+        std::fill(row + s.x0, row + s.x1, argb);
+    }
+}
+
+// A source pixel for compositing: its alpha is alpha / Q and each channel,
+// premultiplied, channel / (255 Q), where Q is 255 for one pixel and 1020 for the
+// sum of four. Kept unrounded so that the result is rounded once.
+struct Source {
+    uint32_t alpha = 0;
+    uint32_t channel[3] = {};  // red, green, blue
+};
+
+constexpr int kShift[3] = {16, 8, 0};
+
+uint32_t Channel(uint32_t argb, int i) { return (argb >> kShift[i]) & 0xFFu; }
+
+// Adds a plain (not premultiplied) pixel.
+void Add(Source& s, uint32_t argb) {
+    const uint32_t alpha = argb >> 24;
+    s.alpha += alpha;
+    for (int i = 0; i < 3; ++i) s.channel[i] += alpha * Channel(argb, i);
+}
+
+Source FromPremultiplied(uint32_t argb) {
+    Source s;
+    s.alpha = argb >> 24;
+    for (int i = 0; i < 3; ++i) s.channel[i] = 255 * Channel(argb, i);
+    return s;
+}
+
+// The source over a plain pixel, the result plain: exact and then rounded, as the
+// painter's 16-bit pipeline gives it to within one.
+template <uint32_t Q>
+uint32_t Over(const Source& s, uint32_t dest) {
+    if (s.alpha == 0) return dest;
+    const uint32_t below = dest >> 24;
+    uint32_t out = 0;
+    if (s.alpha == Q || below == 255) {  // an opaque result: nothing to divide out
+        out = 0xFF000000u;
+        for (int i = 0; i < 3; ++i)
+            out |= std::min((s.channel[i] + Channel(dest, i) * (Q - s.alpha) + Q / 2) / Q, 255u) << kShift[i];
+        return out;
+    }
+    const uint32_t weight = below * (Q - s.alpha);  // of the pixel below
+    const uint32_t total = 255 * s.alpha + weight;  // the result's alpha, times Q
+    out = ((total + Q / 2) / Q) << 24;
+    for (int i = 0; i < 3; ++i) {
+        const uint32_t sum = 255 * s.channel[i] + Channel(dest, i) * weight;
+        out |= std::min((2 * sum + total) / (2 * total), 255u) << kShift[i];
+    }
+    return out;
+}
+
+// The shortcuts below work on two channels at once, in the 16-bit lanes of a word.
+constexpr uint32_t kLanes = 0x00FF00FFu;
+
+// Each lane divided by 255 and rounded; exact for lanes up to 255 * 255.
+uint32_t Div255(uint32_t lanes) {
+    lanes += 0x00800080u;
+    return ((lanes + ((lanes >> 8) & kLanes)) >> 8) & kLanes;
+}
+
+// Each channel of x times a / 255, rounded.
+uint32_t Scaled(uint32_t x, uint32_t a) {
+    return Div255(((x >> 8) & kLanes) * a) << 8 | Div255((x & kLanes) * a);
+}
+
+// Whether all of count pixels are opaque: a file list's pictures are, and then the
+// loops below run without a branch per pixel.
+bool AllOpaque(const uint32_t* pixels, int count) {
+    uint32_t all = 0xFFFFFFFFu;
+    for (int i = 0; i < count; ++i) all &= pixels[i];
+    return all >> 24 == 255;
+}
+
+// Premultiplied pixels over opaque ones.
+void OverOpaque(const uint32_t* source, uint32_t* dest, int count) {
+    for (int i = 0; i < count; ++i) dest[i] = source[i] + Scaled(dest[i], 255 - (source[i] >> 24));
+}
+
+// The means of the 2 x 2 blocks of two rows of opaque pixels.
+void HalveOpaque(const uint32_t* top, const uint32_t* bottom, uint32_t* dest, int count) {
+    for (int i = 0; i < count; ++i) {
+        const uint32_t* a = top + 2 * i;
+        const uint32_t* b = bottom + 2 * i;
+        const uint32_t rb =
+            (a[0] & kLanes) + (a[1] & kLanes) + (b[0] & kLanes) + (b[1] & kLanes) + 0x00020002u;
+        const uint32_t ag = ((a[0] >> 8) & kLanes) + ((a[1] >> 8) & kLanes) + ((b[0] >> 8) & kLanes) +
+                            ((b[1] >> 8) & kLanes) + 0x00020002u;  // rounds the quarter
+        dest[i] = ((ag >> 2) & kLanes) << 8 | ((rb >> 2) & kLanes);
+    }
+}
+
+// One premultiplied pixel over a plain one.
+uint32_t OverPremultiplied(uint32_t source, uint32_t dest) {
+    const uint32_t alpha = source >> 24;
+    if (alpha == 255) return source;
+    if (alpha == 0) return dest;
+    if (dest >> 24 == 255) return source + Scaled(dest, 255 - alpha);
+    return Over<255>(FromPremultiplied(source), dest);
+}
+
+// One plain pixel over another.
+uint32_t OverPlain(uint32_t source, uint32_t dest) {
+    if (source >> 24 == 255) return source;
+    Source s;
+    Add(s, source);
+    return Over<255>(s, dest);
+}
+
+// The mean of the 2 x 2 plain pixels at p (rows stride apart), premultiplied,
+// over a plain pixel.
+uint32_t HalfOver(const uint32_t* p, size_t stride, uint32_t dest) {
+    Source s;
+    for (uint32_t pixel : {p[0], p[1], p[stride], p[stride + 1]}) Add(s, pixel);
+    return Over<1020>(s, dest);
+}
+
 }  // namespace
 
 // ---- Graphics ---------------------------------------------------------------
@@ -37,7 +177,7 @@ void Graphics::detach() {
         std::lock_guard lock(openMutex);
         if (openGraphics == this) openGraphics = nullptr;
     }
-    if (painter_) carbon::ForgetPort(painter_);
+    carbon::ForgetPort(this);
     if (ownsPainter_) {
         painter_->end();
         delete painter_;
@@ -56,7 +196,6 @@ void Graphics::closePainter() {
         background_ = std::make_unique<QBrush>(painter_->background());
     else
         background_.reset();
-    carbon::ForgetPort(painter_);
     painter_->end();
     delete painter_;
     painter_ = nullptr;
@@ -77,20 +216,102 @@ QPainter* Graphics::Painter() {
         ownsPainter_ = true;
         if (background_) painter_->setBackground(*background_);
     }
-    if (painter_) carbon::SetCurrentPort(painter_);
+    if (painter_) carbon::SetCurrentPort(this);
     return painter_;
+}
+
+uint32_t* Graphics::DirectPixels() {
+    if (painter_ || !picture_ || !picture_->Pixels()) return nullptr;
+    carbon::SetCurrentPort(this);
+    return picture_->Pixels();
+}
+
+bool Graphics::OpaqueBackground(uint32_t& argb) const {
+    if (!background_) {
+        argb = 0xFFFFFFFFu;
+        return true;
+    }
+    if (background_->style() != Qt::SolidPattern || background_->color().alpha() != 255) return false;
+    argb = background_->color().rgba();
+    return true;
+}
+
+void Graphics::SetBackground(uint32_t argb) {
+    if (painter_) {
+        painter_->setBackground(QColor::fromRgba(argb));
+    } else if (picture_) {
+        if (argb == 0xFFFFFFFFu)
+            background_.reset();
+        else
+            background_ = std::make_unique<QBrush>(QColor::fromRgba(argb));
+    }
+}
+
+void Graphics::DrawImage(int x, int y, const uint32_t* source, int width, int height, int stride) {
+    if (!source || width <= 0 || height <= 0) return;
+    if (uint32_t* pixels = DirectPixels()) {
+        const Span s = Clipped(x, y, width, height, width_, height_);
+        for (int row = s.y0; row < s.y1; ++row) {
+            uint32_t* out = pixels + static_cast<size_t>(row) * width_;
+            const uint32_t* in = source + static_cast<size_t>(row - y) * stride;
+            if (AllOpaque(out + s.x0, s.x1 - s.x0))
+                OverOpaque(in + (s.x0 - x), out + s.x0, s.x1 - s.x0);
+            else
+                for (int col = s.x0; col < s.x1; ++col) out[col] = OverPremultiplied(in[col - x], out[col]);
+        }
+        return;
+    }
+    QPainter* painter = Painter();
+    if (!painter) return;
+    painter->drawImage(QPoint(x, y),
+                       QImage(reinterpret_cast<const uchar*>(source), width, height,
+                              static_cast<qsizetype>(stride) * 4, QImage::Format_ARGB32_Premultiplied));
+}
+
+// The copy at the same size and the halving (each pixel the mean of four, as the
+// painter's smooth scaling gives it) of a picture without a mask.
+bool Graphics::DrawPictureDirectly(const Picture& source, int x, int y, int destW, int destH, int srcX,
+                                   int srcY, int srcW, int srcH) {
+    // The painter fills with the colour of a single source pixel, rounding another way.
+    const bool same = destW == srcW && destH == srcH && (srcW > 1 || srcH > 1);
+    const bool half = int64_t{destW} * 2 == srcW && int64_t{destH} * 2 == srcH;
+    if ((!same && !half) || source.HasMask() || &source == picture_ || !source.Pixels() || srcX < 0 ||
+        srcY < 0 || int64_t{srcX} + srcW > source.Width() || int64_t{srcY} + srcH > source.Height())
+        return false;
+    uint32_t* pixels = DirectPixels();
+    if (!pixels) return false;
+    const Span s = Clipped(x, y, destW, destH, width_, height_);
+    const int step = half ? 2 : 1;
+    const size_t stride = static_cast<size_t>(source.Width());
+    for (int row = s.y0; row < s.y1; ++row) {
+        uint32_t* out = pixels + static_cast<size_t>(row) * width_;
+        const uint32_t* in = source.Pixels() + static_cast<size_t>(srcY + (row - y) * step) * stride + srcX;
+        const int count = s.x1 - s.x0;
+        const uint32_t* first = in + (s.x0 - x) * step;
+        if (half && AllOpaque(first, 2 * count) && AllOpaque(first + stride, 2 * count))
+            HalveOpaque(first, first + stride, out + s.x0, count);
+        else if (half)
+            for (int col = s.x0; col < s.x1; ++col) out[col] = HalfOver(in + (col - x) * 2, stride, out[col]);
+        else
+            for (int col = s.x0; col < s.x1; ++col) out[col] = OverPlain(in[col - x], out[col]);
+    }
+    return true;
 }
 
 void Graphics::DrawPicture(const std::shared_ptr<Picture>& p, int x, int y, int destW, int destH, int srcX,
                            int srcY, int srcW, int srcH) {
     const Picture& source = Deref(p);
-    QPainter* painter = Painter();
-    if (!painter) return;
     if (destW == -10000) destW = source.Width();
     if (destH == -10000) destH = source.Height();
     if (srcW == -10000) srcW = source.Width();
     if (srcH == -10000) srcH = source.Height();
-    if (destW <= 0 || destH <= 0 || srcW <= 0 || srcH <= 0) return;
+    if (destW <= 0 || destH <= 0 || srcW <= 0 || srcH <= 0) {
+        if (!DirectPixels()) Painter();  // still the port
+        return;
+    }
+    if (DrawPictureDirectly(source, x, y, destW, destH, srcX, srcY, srcW, srcH)) return;
+    QPainter* painter = Painter();
+    if (!painter) return;
     // Composited() is a copy, so drawing a picture into itself reads the old pixels;
     // another picture without a mask is read as it is.
     const QImage pixels = !source.HasMask() && &source != picture_ ? gui_detail::ImageOf(source)
@@ -103,6 +324,13 @@ void Graphics::DrawPicture(const std::shared_ptr<Picture>& p, int x, int y, int 
 }
 
 void Graphics::ClearRect(int x, int y, int w, int h) {
+    uint32_t background = 0;
+    if (OpaqueBackground(background)) {
+        if (uint32_t* pixels = DirectPixels()) {
+            Fill(pixels, width_, Clipped(x, y, w, h, width_, height_), background);
+            return;
+        }
+    }
     QPainter* painter = Painter();
     if (!painter || w <= 0 || h <= 0) return;
     const QPainter::CompositionMode mode = painter->compositionMode();
@@ -112,6 +340,12 @@ void Graphics::ClearRect(int x, int y, int w, int h) {
 }
 
 void Graphics::FillRect(int x, int y, int w, int h) {
+    if (uint32_t* pixels = DirectPixels()) {
+        const uint32_t colour =
+            0xFF000000u | uint32_t{foreColor_.red} << 16 | uint32_t{foreColor_.green} << 8 | foreColor_.blue;
+        Fill(pixels, width_, Clipped(x, y, w, h, width_, height_), colour);
+        return;
+    }
     QPainter* painter = Painter();
     if (!painter || w <= 0 || h <= 0) return;
     painter->fillRect(QRect(x, y, w, h), QColor(foreColor_.red, foreColor_.green, foreColor_.blue));
@@ -119,10 +353,37 @@ void Graphics::FillRect(int x, int y, int w, int h) {
 
 // ---- Picture ----------------------------------------------------------------
 
+namespace {
+
+// The pixels of the small picture that went last on this thread, kept for the next
+// one of that size. A long file list makes and drops an icon-sized picture per row
+// between the rows' own allocations: given back to the heap, each would leave a
+// hole there that the next small allocations carve up, and the heap's search for a
+// fit grows with every row.
+struct SparePixels {
+    std::unique_ptr<uint32_t[]> pixels;
+    size_t count = 0;
+};
+thread_local SparePixels spare;
+constexpr size_t kSpareLimit = 64 * 64;
+
+std::unique_ptr<uint32_t[]> NewPixels(size_t count) {
+    if (spare.pixels && spare.count == count) return std::move(spare.pixels);
+    return std::unique_ptr<uint32_t[]>(new (std::nothrow) uint32_t[count]);
+}
+
+void KeepSpare(std::unique_ptr<uint32_t[]> pixels, size_t count) {
+    if (!pixels || count > kSpareLimit) return;
+    spare.pixels = std::move(pixels);
+    spare.count = count;
+}
+
+}  // namespace
+
 Picture::Picture(int width, int height, int depth) : depth_(depth) {
     if (width < 1 || height < 1) return;
     const auto count = static_cast<size_t>(width) * static_cast<size_t>(height);
-    pixels_.reset(new (std::nothrow) uint32_t[count]);
+    pixels_ = NewPixels(count);
     if (!pixels_) return;
     std::fill_n(pixels_.get(), count, 0xFFFFFFFFu);
     width_ = width;
@@ -132,6 +393,7 @@ Picture::Picture(int width, int height, int depth) : depth_(depth) {
 Picture::~Picture() {
     // Someone may still hold the Graphics; it must not draw into freed pixels.
     if (graphics_) graphics_->detach();
+    KeepSpare(std::move(pixels_), static_cast<size_t>(width_) * static_cast<size_t>(height_));
 }
 
 std::shared_ptr<Graphics> Picture::Graphics() {

@@ -1,10 +1,12 @@
 #pragma once
 // Pictures and the Graphics that draws into them (or into a control while it
-// paints). The pixels are 32-bit ARGB, drawn by QPainter; platform/gui reaches
-// them as a QImage through PictureImage.h.
+// paints). The pixels are 32-bit ARGB; the simple drawing calls write them
+// directly, the rest goes through a QPainter. platform/gui reaches them as a
+// QImage through PictureImage.h.
 #include <cstdint>
 #include <memory>
 
+#include "platform/carbon/Port.h"
 #include "platform/gui/Property.h"
 
 class QBrush;
@@ -15,7 +17,8 @@ namespace gui_detail {
 struct PainterAccess;
 }
 
-class Graphics {
+// Also the drawing port of the platform stand-in (PlotIconRef draws into it).
+class Graphics : private carbon::Port {
 public:
     // Draws into the picture's own pixels.
     explicit Graphics(Picture& target);
@@ -44,17 +47,30 @@ private:
     friend struct gui_detail::PainterAccess;  // the Qt side, in PictureImage.h
     // Draws through a painter that someone else owns (a control's Paint event).
     Graphics(QPainter* painter, int width, int height);
-    // The painter every drawing call goes through; also makes this the current
-    // drawing port of the platform stand-in. Null once the picture is gone. On the
-    // main thread, a picture's painter stays open only while its Graphics is the
-    // one drawn with last: the pointer is good until another Graphics draws.
+    // The painter every drawing call goes through when there is one; also makes
+    // this the current drawing port of the platform stand-in. Null once the
+    // picture is gone. On the main thread, a picture's painter stays open only
+    // while its Graphics is the last one to open a painter: the pointer is good
+    // until another Graphics opens one.
     QPainter* Painter();
+    // The picture's pixels while they may be written directly (no painter open,
+    // so no painter state to honour); also makes this the current port. Null
+    // otherwise: then the drawing goes through Painter().
+    uint32_t* DirectPixels();
+    // The port's background as 0xAARRGGBB when it is a plain opaque colour.
+    bool OpaqueBackground(uint32_t& argb) const;
+    // DrawPicture without a painter, where the direct path covers the case.
+    bool DrawPictureDirectly(const Picture& source, int x, int y, int destW, int destH, int srcX, int srcY,
+                             int srcW, int srcH);
     void detach();  // the picture is going away
     void closePainter();
 
+    // carbon::Port
+    void SetBackground(uint32_t argb) override;
+    void DrawImage(int x, int y, const uint32_t* pixels, int width, int height, int stride) override;
+
     Picture* picture_ = nullptr;
     QPainter* painter_ = nullptr;
-    bool ownsPainter_ = false;
     // What an own painter draws on: the picture's pixels, seen through an image of
     // its own, which takes the paint engine with it when it goes.
     std::unique_ptr<QImage> view_;
@@ -63,6 +79,8 @@ private:
     int width_ = 0;
     int height_ = 0;
     Color foreColor_ = kBlack;
+    // Last, where it takes no room of its own: a long file list keeps a Graphics per row.
+    bool ownsPainter_ = false;
 };
 
 class Picture {

@@ -24,6 +24,9 @@ struct PainterAccess {
     static Graphics On(QPainter* painter, int width, int height) { return Graphics(painter, width, height); }
     // The painter the Graphics draws through (see Graphics::Painter).
     static QPainter* Of(Graphics& g) { return g.Painter(); }
+    // Whether the Graphics has a painter open now (the simple calls then go
+    // through it; without one they write the pixels directly).
+    static bool IsOpen(const Graphics& g) { return g.painter_ != nullptr; }
 };
 
 }  // namespace gui_detail

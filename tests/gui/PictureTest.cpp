@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
 
+#include <functional>
 #include <memory>
+#include <random>
+#include <string>
 #include <vector>
 
+#include "platform/carbon/Carbon.h"
 #include "platform/core/Exceptions.h"
 #include "platform/gui/Picture.h"
 #include "platform/gui/PictureImage.h"
@@ -44,6 +49,18 @@ TEST(Picture, NewPictureRefusesWhatCannotBeMade) {
         EXPECT_EQ(p->Height(), c.h);
         EXPECT_EQ(p->Depth(), c.depth);
         EXPECT_EQ(ImageOf(*p).pixel(c.w - 1, c.h - 1), kWhitePixel) << "a new picture is white";
+    }
+}
+
+TEST(Picture, ANewPictureIsWhiteWhateverWentBefore) {
+    // Pixels of a picture that is gone may serve the next one of its size.
+    for (int round = 0; round < 3; ++round) {
+        auto p = NewPicture(32, 32, 32);
+        ASSERT_TRUE(p);
+        for (int i = 0; i < 32 * 32; ++i) ASSERT_EQ(p->Pixels()[i], 0xFFFFFFFFu) << round << " at " << i;
+        p->Graphics()->FillRect(0, 0, 32, 32);
+        auto other = NewPicture(32, 32, 32);
+        EXPECT_NE(other->Pixels(), p->Pixels()) << "pixels of a living picture are its own";
     }
 }
 
@@ -149,4 +166,163 @@ TEST(Picture, PicturesDrawnInTurnKeepWhatWasDrawnAndTheirColours) {
         const QImage& image = ImageOf(*pictures[i]);
         for (int x : {0, 1, 2, 3}) EXPECT_EQ(image.pixel(x, 3), colours[i]) << i << " at " << x;
     }
+}
+
+// ---- the simple calls without a painter agree with the painter ----------------
+
+namespace {
+
+enum class Alphas { Opaque, Transparent, Half, Mixed };
+const char* const kAlphaNames[] = {"opaque", "transparent", "half-transparent", "mixed"};
+
+// A picture of random colours whose alphas are of the kind asked for.
+PicturePtr Noise(int w, int h, Alphas kind, std::mt19937& random) {
+    auto p = NewPicture(w, h, 32);
+    for (int i = 0; i < w * h; ++i) {
+        uint32_t alpha = random() & 0xFF;
+        if (kind == Alphas::Opaque) alpha = 255;
+        if (kind == Alphas::Transparent) alpha = 0;
+        if (kind == Alphas::Half) alpha = 1 + alpha % 254;
+        p->Pixels()[i] = alpha << 24 | (random() & 0xFFFFFF);
+    }
+    return p;
+}
+
+PicturePtr CopyOf(const Picture& p) {
+    auto copy = NewPicture(p.Width(), p.Height(), 32);
+    std::copy_n(p.Pixels(), p.Width() * p.Height(), copy->Pixels());
+    return copy;
+}
+
+// The largest difference of one channel between two pictures of the same size.
+// Two wholly transparent pixels are the same whatever colour they name.
+int Difference(const Picture& a, const Picture& b) {
+    int most = 0;
+    for (int i = 0; i < a.Width() * a.Height(); ++i) {
+        if ((a.Pixels()[i] | b.Pixels()[i]) >> 24 == 0) continue;
+        for (int shift : {0, 8, 16, 24}) {
+            const int x = (a.Pixels()[i] >> shift) & 0xFF, y = (b.Pixels()[i] >> shift) & 0xFF;
+            most = std::max(most, std::abs(x - y));
+        }
+    }
+    return most;
+}
+
+}  // namespace
+
+TEST(PictureWithoutPainter, DrawsWhatThePainterDraws) {
+    // Each call on a picture without a painter, and the same call on a copy whose
+    // painter is open, over every kind of destination and source.
+    std::mt19937 random(14);
+    struct Rect {
+        int x, y, w, h;
+    } rects[] = {
+        {1, 2, 6, 5}, {-3, -2, 6, 5}, {8, 7, 6, 5},  {-20, 0, 6, 5}, {13, 1, 4, 4}, {0, 0, 12, 10},
+        {3, 3, 0, 4}, {3, 3, 4, 0},   {3, 3, -2, 4}, {0, -9, 12, 4}, {11, 9, 1, 1}, {-1, -1, 14, 12},
+    };
+    using Call = std::function<void(Graphics&, const Rect&, const PicturePtr&)>;
+    const struct {
+        const char* what;
+        Call call;
+        bool onePixelToo = true;  // false: a single source pixel goes through the painter
+    } calls[] = {
+        {"FillRect", [](Graphics& g, const Rect& r, const PicturePtr&) { g.FillRect(r.x, r.y, r.w, r.h); }},
+        {"ClearRect", [](Graphics& g, const Rect& r, const PicturePtr&) { g.ClearRect(r.x, r.y, r.w, r.h); }},
+        {"ClearRect to the theme background",
+         [](Graphics& g, const Rect& r, const PicturePtr&) {
+             g.ClearRect(0, 0, 0, 0);
+             carbon::SetThemeBackground(carbon::kThemeBrushBlack, 32, true);
+             g.ClearRect(r.x, r.y, r.w, r.h);
+         }},
+        {"DrawPicture at its size",
+         [](Graphics& g, const Rect& r, const PicturePtr& s) {
+             g.DrawPicture(s, r.x, r.y, r.w, r.h, 3, 2, r.w, r.h);
+         },
+         false},
+        {"DrawPicture at half its size",
+         [](Graphics& g, const Rect& r, const PicturePtr& s) {
+             g.DrawPicture(s, r.x, r.y, r.w, r.h, 1, 2, r.w * 2, r.h * 2);
+         }},
+        {"the port's DrawImage",
+         [](Graphics& g, const Rect& r, const PicturePtr& s) {
+             std::vector<uint32_t> premultiplied(s->Pixels(), s->Pixels() + s->Width() * s->Height());
+             for (uint32_t& pixel : premultiplied) pixel = qPremultiply(pixel);
+             g.FillRect(0, 0, 0, 0);  // the current port
+             ASSERT_NE(carbon::CurrentPort(), nullptr);
+             carbon::CurrentPort()->DrawImage(r.x, r.y, premultiplied.data(), r.w, r.h, s->Width());
+         }},
+    };
+    for (const auto& call : calls) {
+        for (int d = 0; d < 4; ++d) {
+            for (int s = 0; s < 4; ++s) {
+                const PicturePtr source = Noise(30, 26, Alphas(s), random);
+                for (const Rect& r : rects) {
+                    const PicturePtr direct = Noise(12, 10, Alphas(d), random);
+                    const PicturePtr painted = CopyOf(*direct);
+                    direct->Graphics()->ForeColor(Color{200, 30, 90});
+                    painted->Graphics()->ForeColor(Color{200, 30, 90});
+                    call.call(*direct->Graphics(), r, source);
+                    EXPECT_EQ(gui_detail::PainterAccess::IsOpen(*direct->Graphics()),
+                              !call.onePixelToo && r.w == 1 && r.h == 1)
+                        << call.what;
+                    ASSERT_NE(gui_detail::PainterAccess::Of(*painted->Graphics()), nullptr);
+                    call.call(*painted->Graphics(), r, source);
+                    EXPECT_LE(Difference(*direct, *painted), 1)
+                        << call.what << " at " << r.x << "," << r.y << " " << r.w << "x" << r.h << " onto "
+                        << kAlphaNames[d] << " from " << kAlphaNames[s];
+                }
+            }
+        }
+    }
+}
+
+TEST(PictureWithPainter, SimpleCallsHonourThePaintersState) {
+    // With its painter open, a picture is drawn through it: a clip set there holds.
+    const auto black = NewPicture(16, 16, 32);
+    black->Graphics()->FillRect(0, 0, 16, 16);
+    const std::vector<uint32_t> opaque(64, 0xFF000000u);
+    using Call = std::function<void(Graphics&)>;
+    const struct {
+        const char* what;
+        Call call;
+    } calls[] = {
+        {"FillRect", [](Graphics& g) { g.FillRect(0, 0, 8, 8); }},
+        {"ClearRect", [](Graphics& g) { g.ClearRect(0, 0, 8, 8); }},
+        {"DrawPicture at its size", [&](Graphics& g) { g.DrawPicture(black, 0, 0, 8, 8, 0, 0, 8, 8); }},
+        {"DrawPicture at half its size",
+         [&](Graphics& g) { g.DrawPicture(black, 0, 0, 8, 8, 0, 0, 16, 16); }},
+        {"the port's DrawImage",
+         [&](Graphics& g) {
+             g.FillRect(0, 0, 0, 0);  // the current port
+             carbon::CurrentPort()->DrawImage(0, 0, opaque.data(), 8, 8, 8);
+         }},
+    };
+    for (const auto& call : calls) {
+        auto p = NewPicture(8, 8, 32);
+        std::fill_n(p->Pixels(), 64, 0xFFFF0000u);
+        gui_detail::PainterAccess::Of(*p->Graphics())->setClipRect(0, 0, 4, 4);
+        call.call(*p->Graphics());
+        EXPECT_NE(p->Pixels()[1 * 8 + 1], 0xFFFF0000u) << call.what << ": inside the clip";
+        EXPECT_EQ(p->Pixels()[6 * 8 + 6], 0xFFFF0000u) << call.what << ": outside the clip";
+    }
+}
+
+TEST(PictureWithPainter, AGraphicsOnSomeoneElsesPainterIsAPainterPort) {
+    QImage image(8, 8, QImage::Format_ARGB32);
+    image.fill(qRgb(255, 0, 0));
+    QPainter painter(&image);
+    {
+        Graphics g = gui_detail::PainterAccess::On(&painter, 8, 8);
+        g.FillRect(0, 0, 0, 0);
+        ASSERT_NE(carbon::CurrentPort(), nullptr);
+        EXPECT_EQ(carbon::SetThemeBackground(carbon::kThemeBrushBlack, 32, true), carbon::noErr);
+        g.ClearRect(0, 0, 4, 4);
+        const uint32_t white[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+        carbon::CurrentPort()->DrawImage(4, 4, white, 2, 2, 2);
+    }
+    EXPECT_EQ(carbon::CurrentPort(), nullptr) << "gone with its Graphics";
+    painter.end();
+    EXPECT_EQ(image.pixel(1, 1), kBlackPixel);
+    EXPECT_EQ(image.pixel(5, 5), kWhitePixel);
+    EXPECT_EQ(image.pixel(7, 7), qRgb(255, 0, 0));
 }
