@@ -7,9 +7,9 @@
 // drop of N file URLs (enter, move and drop, with no handler for the drop).
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMimeData>
 #include <QStringList>
@@ -117,8 +117,8 @@ int main(int argc, char** argv) {
         bestAdd = std::min(bestAdd, added);
         bestSettled = std::min(bestSettled, settled);
     }
-    std::printf("rows %d\nrounds %d\nbest add s %.4f\nbest add and settle s %.4f\n", list->ListCount(), rounds,
-                bestAdd, bestSettled);
+    std::printf("rows %d\nrounds %d\nbest add s %.4f\nbest add and settle s %.4f\n", list->ListCount(),
+                rounds, bestAdd, bestSettled);
     const double bestDrop = TimeDrop(*list, names, rounds);
     std::printf("best drop read s %.4f\n", bestDrop);
     const int status = list->ListCount() == n ? 0 : 1;

@@ -5,6 +5,9 @@
 #include <QPainter>
 
 #include <algorithm>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <mutex>
 #include <new>
 
@@ -118,14 +121,61 @@ bool AllOpaque(const uint32_t* pixels, int count) {
     return all >> 24 == 255;
 }
 
-// Premultiplied pixels over opaque ones.
+#ifdef __SSE2__
+// Each 16-bit lane divided by 255 and rounded, as Div255 does.
+__m128i Div255Lanes(__m128i lanes) {
+    lanes = _mm_add_epi16(lanes, _mm_set1_epi16(0x80));
+    return _mm_srli_epi16(_mm_add_epi16(lanes, _mm_srli_epi16(lanes, 8)), 8);
+}
+#endif
+
+// Premultiplied pixels over opaque ones. Four at a time where the processor has
+// the lanes for it: every row of the list draws 1,024 of them.
 void OverOpaque(const uint32_t* source, uint32_t* dest, int count) {
-    for (int i = 0; i < count; ++i) dest[i] = source[i] + Scaled(dest[i], 255 - (source[i] >> 24));
+    int i = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 4 <= count; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dest + i));
+        __m128i below = _mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(s, 24));
+        below = _mm_or_si128(below, _mm_slli_epi32(below, 16));  // in both halves of each pixel
+        const __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi32(below, below));
+        const __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi32(below, below));
+        const __m128i scaled = _mm_packus_epi16(Div255Lanes(lo), Div255Lanes(hi));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + i), _mm_adds_epu8(s, scaled));
+    }
+#endif
+    for (; i < count; ++i) dest[i] = source[i] + Scaled(dest[i], 255 - (source[i] >> 24));
 }
 
 // The means of the 2 x 2 blocks of two rows of opaque pixels.
 void HalveOpaque(const uint32_t* top, const uint32_t* bottom, uint32_t* dest, int count) {
-    for (int i = 0; i < count; ++i) {
+    int i = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i two = _mm_set1_epi16(2);
+    // The column sums of two source pixels in the lanes of one, then the pairs added.
+    auto columns = [&](const uint32_t* a, const uint32_t* b, __m128i& first, __m128i& second) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+        first = _mm_add_epi16(_mm_unpacklo_epi8(x, zero), _mm_unpacklo_epi8(y, zero));
+        second = _mm_add_epi16(_mm_unpackhi_epi8(x, zero), _mm_unpackhi_epi8(y, zero));
+    };
+    auto quarter = [&](__m128i first, __m128i second) {
+        const __m128i sums =
+            _mm_add_epi16(_mm_unpacklo_epi64(first, second), _mm_unpackhi_epi64(first, second));
+        return _mm_srli_epi16(_mm_add_epi16(sums, two), 2);
+    };
+    for (; i + 4 <= count; i += 4) {
+        __m128i c0, c1, c2, c3;
+        columns(top + 2 * i, bottom + 2 * i, c0, c1);
+        columns(top + 2 * i + 4, bottom + 2 * i + 4, c2, c3);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + i),
+                         _mm_packus_epi16(quarter(c0, c1), quarter(c2, c3)));
+    }
+#endif
+    for (; i < count; ++i) {
         const uint32_t* a = top + 2 * i;
         const uint32_t* b = bottom + 2 * i;
         const uint32_t rb =
