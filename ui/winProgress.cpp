@@ -107,10 +107,10 @@ void winProgress::ChangeText(const String& text) {
     showPending();
 }
 
-// Off the main thread one hand-over at a time carries the newest values: a run
-// reports thousands of times a second, and a wake-up of the main thread and a
-// relayout of the sheet for each would slow the conversion itself. Close is
-// queued behind the hand-over, so the sheet closes showing the last report.
+// Off the main thread one hand-over at a time carries the newest values, and it
+// shows them once a frame at most: a run reports thousands of times a second, and
+// a wake-up of the main thread and a repaint of the sheet for each would take
+// processor time from the conversion itself.
 void winProgress::showPending() {
     if (!OnMainThread()) {
         {
@@ -118,21 +118,53 @@ void winProgress::showPending() {
             if (pending_.handedOver) return;  // the queued one takes this change along
             pending_.handedOver = true;
         }
-        auto self = std::static_pointer_cast<winProgress>(shared_from_this());
-        RunOnMainThread([self] { self->showPending(); });
+        std::weak_ptr<winProgress> sheet = std::static_pointer_cast<winProgress>(shared_from_this());
+        RunOnMainThread([sheet] {
+            if (auto self = sheet.lock()) self->showHandedOver();
+        });
         return;
     }
+    applyPending();
+}
+
+namespace {
+constexpr std::chrono::milliseconds kFrame(16);
+}
+
+void winProgress::showHandedOver() {
+    const auto wait = lastShown_ + kFrame - std::chrono::steady_clock::now();
+    if (wait > std::chrono::steady_clock::duration::zero()) {
+        std::weak_ptr<winProgress> sheet = std::static_pointer_cast<winProgress>(shared_from_this());
+        const auto ms = std::chrono::ceil<std::chrono::milliseconds>(wait).count();
+        RunOnMainThreadAfter(static_cast<int>(ms), [sheet] {
+            if (auto self = sheet.lock()) self->showHandedOver();
+        });
+        return;
+    }
+    applyPending();
+}
+
+void winProgress::applyPending() {
     Pending p;
     {
         std::lock_guard<std::mutex> lock(pendingMutex_);
         p = std::exchange(pending_, Pending());
     }
+    lastShown_ = std::chrono::steady_clock::now();
     if (p.text) ControlAs<StaticText>("StaticText2").SetText(*p.text);
     if (p.progress) {
         ProgressBar& bar = ControlAs<ProgressBar>("ProgressBar1");
         bar.SetMaximum(p.progress->maximum);
         bar.SetValue(p.progress->value);
     }
+}
+
+// Queued behind the reports, and showing the ones still held back: the sheet
+// closes showing the last.
+void winProgress::Close() {
+    if (Marshal([this] { Close(); })) return;
+    if (!IsClosed()) applyPending();
+    Window::Close();
 }
 
 bool winProgress::Canceled() { return didCancel; }

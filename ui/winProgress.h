@@ -1,9 +1,10 @@
 #pragma once
 // The progress sheet of one conversion: a heading, a status line, a bar and
 // Cancel. The conversion thread reports to it from its own thread and closes it;
-// Cancel only raises a flag that the thread polls. Reports that come faster than
-// the main thread shows them are merged: the sheet skips to the newest.
+// Cancel only raises a flag that the thread polls. Reports from the thread are
+// merged: the sheet shows the newest about 60 times a second at most.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -27,8 +28,9 @@ public:
     // True from the moment Cancel was pressed.
     bool Canceled() override;
 
-    // Window's Close; the conversion thread closes the sheet through it.
-    void Close() override { Window::Close(); }
+    // Shows the reports still waiting, then closes as Window's Close does; the
+    // conversion thread closes the sheet through it.
+    void Close() override;
 
 private:
     struct Progress {
@@ -42,9 +44,14 @@ private:
     };
     // Shows the pending changes: at once on the main thread, else by a hand-over.
     void showPending();
+    // The hand-over's turn on the main thread: shows the changes, or waits until a
+    // frame has passed since the last were shown.
+    void showHandedOver();
+    void applyPending();  // main thread
 
     std::mutex pendingMutex_;
     Pending pending_;
+    std::chrono::steady_clock::time_point lastShown_{};  // main thread
     // Set on the main thread, read on the conversion thread.
     std::atomic<bool> didCancel{false};
 };

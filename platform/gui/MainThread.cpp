@@ -4,6 +4,8 @@
 #include <QEvent>
 #include <QMessageBox>
 #include <QThread>
+#include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -119,6 +121,15 @@ void RunOnMainThread(std::function<void()> fn) {
         waker = h.waker;
     }
     QCoreApplication::postEvent(waker, new QEvent(QEvent::User));
+}
+
+void RunOnMainThreadAfter(int milliseconds, std::function<void()> fn) {
+    if (!fn) return;
+    RunOnMainThread([milliseconds, fn = std::move(fn)]() mutable {
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app) return;
+        QTimer::singleShot(std::max(0, milliseconds), app, [fn = std::move(fn)] { CallGuarded(fn); });
+    });
 }
 
 void CallGuarded(const std::function<void()>& fn) {

@@ -18,6 +18,9 @@ bool OnMainThread();
 // Runs fn on the main thread: at once when called there, otherwise queued, in
 // the order of the calls. Queued work runs guarded (see CallGuarded).
 void RunOnMainThread(std::function<void()> fn);
+// Runs fn on the main thread once at least that many milliseconds have passed,
+// guarded; never when the application has gone by then.
+void RunOnMainThreadAfter(int milliseconds, std::function<void()> fn);
 
 // The hand-over behind every change of a window or control: off the main thread
 // queues f, keeping owner (an enable_shared_from_this object) alive until f has

@@ -1,6 +1,7 @@
 // The progress sheet: its design, the three calls of the conversion, Cancel, and
 // a real conversion run under it that the user cancels.
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -163,6 +164,37 @@ TEST_F(ProgressSheetTest, AQueuedReportDoesNotOverwriteALaterOne) {
     ASSERT_TRUE(guitest::WaitFor([&] { return Label(*s, "StaticText2")->text() == "text only"; }));
     EXPECT_EQ(Bar(*s)->value(), 2);
     EXPECT_EQ(Bar(*s)->maximum(), 50);
+}
+
+// A thread reporting as fast as it can is shown about once a frame, not once a
+// report, and the sheet still ends on its last report.
+TEST_F(ProgressSheetTest, AFloodOfReportsIsShownOnceAFrameAtMost) {
+    auto s = NewSheet();
+    int shown = 0;
+    QObject::connect(Bar(*s), &QProgressBar::valueChanged, [&shown] { ++shown; });
+    std::shared_ptr<ConversionProgress> p = s;
+    const auto start = std::chrono::steady_clock::now();
+    std::atomic<bool> done{false};
+    std::thread worker([p, &done] {
+        for (int n = 1; n <= 20000; ++n) {
+            p->ChangeText("Processing file " + Str(n));
+            p->ChangeProgress(n, 20000);
+            if (n % 500 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        done = true;
+    });
+    // The main thread as busy showing as it can be: every hand-over is taken at once.
+    const auto deadline = start + std::chrono::seconds(60);
+    while (!(done && Bar(*s)->value() == 20000) && std::chrono::steady_clock::now() < deadline)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    worker.join();
+    ASSERT_EQ(Bar(*s)->value(), 20000);
+    const auto frames =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+            .count() /
+        16;
+    EXPECT_LE(shown, frames + 2);
+    EXPECT_EQ(Label(*s, "StaticText2")->text(), "Processing file 20000");
 }
 
 // Holds the conversion at its first report until the user has pressed Cancel, so
