@@ -4,7 +4,9 @@
 #include <stdexcept>
 
 MemoryBlock::MemoryBlock(int64_t size)
-    : size_(size < 0 ? 0 : size), heap_(size_ > kInlineSize ? new uint8_t[size_]() : nullptr) {}
+    : size_(size < 0 ? 0 : size), heap_(size_ > kInlineSize ? new uint8_t[size_]() : nullptr) {
+    if (!heap_) std::memset(inline_, 0, static_cast<size_t>(size_));
+}
 
 void MemoryBlock::check(int64_t offset, int64_t length) const {
     if (offset < 0 || length < 0 || offset > size_ || length > size_ - offset)

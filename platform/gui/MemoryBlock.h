@@ -37,8 +37,8 @@ public:
 private:
     void check(int64_t offset, int64_t length) const;
     int64_t size_;
-    std::unique_ptr<uint8_t[]> heap_;  // larger blocks only
-    alignas(8) uint8_t inline_[kInlineSize] = {};
+    std::unique_ptr<uint8_t[]> heap_;         // larger blocks only
+    alignas(8) uint8_t inline_[kInlineSize];  // its first Size() bytes are zeroed
 };
 
 using MemoryBlockPtr = std::shared_ptr<MemoryBlock>;
