@@ -6,6 +6,7 @@
 //
 // Records travel as byte pointers to blocks of fixed size, in native byte order:
 // Rect 8, Point 4, FSSpec 70, FSRef 80, FSCatalogInfo 144, HFSUniStr255 512.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -170,6 +171,9 @@ void EnsureIconTheme();
 // File names as UTF-16 without loss: bytes that are not UTF-8 travel as the lone
 // surrogates U+DC80..U+DCFF and come back as the same bytes.
 std::u16string NameToUTF16(std::string_view bytes);
+// The same into out, which has room for bytes.size() units (never more are
+// needed); gives the number of units written.
+size_t NameToUTF16(std::string_view bytes, char16_t* out);
 // False for UTF-16 that is not well formed (a lone surrogate of another kind).
 bool NameFromUTF16(std::u16string_view units, std::string& out);
 

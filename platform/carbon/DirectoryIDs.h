@@ -48,13 +48,13 @@ public:
         s.st = st;
         s.uses = 2;
     }
-    static bool TakeSeen(int16_t vRefNum, int32_t dirID, std::string& path, struct stat& st) {
+    // The path is MacDirID's own, good until its next note on this thread.
+    static const std::string* TakeSeen(int16_t vRefNum, int32_t dirID, struct stat& st) {
         Seen& s = seen();
-        if (s.uses == 0 || s.vRefNum != vRefNum || s.dirID != dirID) return false;
+        if (s.uses == 0 || s.vRefNum != vRefNum || s.dirID != dirID) return nullptr;
         --s.uses;
-        path = s.path;
         st = s.st;
-        return true;
+        return &s.path;
     }
 
 private:

@@ -9,9 +9,11 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -188,26 +190,34 @@ bool IsFSRefOfOurs(const void* ref) {
 }
 
 void WriteHFSUniStr255(void* out, std::string_view name) {
-    std::u16string units = NameToUTF16(name);
-    if (units.size() > 255) units.resize(255);
+    // A name the file system hands out has at most 255 bytes: converted on the stack.
+    char16_t shortName[255];
+    std::u16string longName;
+    char16_t* units = shortName;
+    if (name.size() > std::size(shortName)) {
+        longName.resize(name.size());
+        units = longName.data();
+    }
+    const auto length = static_cast<uint16_t>(std::min<size_t>(NameToUTF16(name, units), 255));
     std::memset(out, 0, kHFSUniStr255Size);
-    auto length = static_cast<uint16_t>(units.size());
     std::memcpy(out, &length, 2);
-    std::memcpy(static_cast<uint8_t*>(out) + 2, units.data(), units.size() * 2);
+    std::memcpy(static_cast<uint8_t*>(out) + 2, units, size_t{length} * 2);
 }
 
-// The folder an FSSpec's (volume, ID) stands for, if it is still that folder.
-std::optional<std::string> FindFolder(int16_t vRefNum, int32_t dirID, struct stat* out = nullptr) {
+// The folder an FSSpec's (volume, ID) stands for, if it is still that folder: the
+// one MacDirID has just seen, or else one from the table, kept in found.
+const std::string* FindFolder(int16_t vRefNum, int32_t dirID, std::string& found,
+                              struct stat* out = nullptr) {
     struct stat local {};
     struct stat& st = out ? *out : local;
-    std::string seen;
-    if (DirectoryIDs::TakeSeen(vRefNum, dirID, seen, st))
-        return S_ISDIR(st.st_mode) ? std::optional<std::string>(std::move(seen)) : std::nullopt;
+    if (const std::string* seen = DirectoryIDs::TakeSeen(vRefNum, dirID, st))
+        return S_ISDIR(st.st_mode) ? seen : nullptr;
     auto path = DirectoryIDs::Shared().Find(vRefNum, dirID);
-    if (!path) return std::nullopt;
+    if (!path) return nullptr;
     if (::stat(path->c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || static_cast<int32_t>(st.st_ino) != dirID)
-        return std::nullopt;
-    return path;
+        return nullptr;
+    found = std::move(*path);
+    return &found;
 }
 
 // 4 read, 2 write, 1 search/execute; st is the item's stat. Files are mostly
@@ -309,7 +319,8 @@ OSErr FSMakeFSSpec(SInt16 vRefNum, SInt32 dirID, const void* fileName, void* spe
         auto bytes = static_cast<const uint8_t*>(fileName);
         name.assign(reinterpret_cast<const char*>(bytes + 1), bytes[0]);
     }
-    auto folder = FindFolder(vRefNum, dirID);
+    std::string found;
+    const std::string* folder = FindFolder(vRefNum, dirID, found);
     if (!folder) return dirNFErr;
     if (!name.empty() && (!IsPlainName(name) || name.size() > kSpecNameMax)) return bdNamErr;
 
@@ -336,7 +347,8 @@ OSErr FSpMakeFSRef(const void* source, void* newRef) {
     if (length > kSpecNameMax) return paramErr;
     std::string name(reinterpret_cast<const char*>(in + kSpecNameOffset + 1), length);
     struct stat st {};
-    auto folder = FindFolder(vRefNum, dirID, &st);
+    std::string found;
+    const std::string* folder = FindFolder(vRefNum, dirID, found, &st);
     if (!folder) return dirNFErr;
     if (name.empty()) return MakeRef(*folder, newRef, &st);
     if (!IsPlainName(name)) return bdNamErr;
@@ -408,15 +420,14 @@ OSErr FSGetCatalogInfo(const void* ref, FSCatalogInfoBitmap whichInfo, void* cat
 
 // ---- names ------------------------------------------------------------------
 
-std::u16string NameToUTF16(std::string_view bytes) {
-    std::u16string out;
-    out.reserve(bytes.size());
+size_t NameToUTF16(std::string_view bytes, char16_t* out) {
+    size_t n = 0;
     size_t i = 0;
-    auto escape = [&](unsigned char b) { out.push_back(static_cast<char16_t>(0xDC00 | b)); };
+    auto escape = [&](unsigned char b) { out[n++] = static_cast<char16_t>(0xDC00 | b); };
     while (i < bytes.size()) {
         auto b0 = static_cast<unsigned char>(bytes[i]);
         if (b0 < 0x80) {
-            out.push_back(b0);
+            out[n++] = b0;
             ++i;
             continue;
         }
@@ -445,13 +456,19 @@ std::u16string NameToUTF16(std::string_view bytes) {
         }
         if (cp >= 0x10000) {
             cp -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 | (cp >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 | (cp & 0x3FF)));
+            out[n++] = static_cast<char16_t>(0xD800 | (cp >> 10));
+            out[n++] = static_cast<char16_t>(0xDC00 | (cp & 0x3FF));
         } else {
-            out.push_back(static_cast<char16_t>(cp));
+            out[n++] = static_cast<char16_t>(cp);
         }
         i += extra + 1;
     }
+    return n;
+}
+
+std::u16string NameToUTF16(std::string_view bytes) {
+    std::u16string out(bytes.size(), u'\0');
+    out.resize(NameToUTF16(bytes, out.data()));
     return out;
 }
 

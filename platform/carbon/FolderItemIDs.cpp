@@ -19,8 +19,8 @@ bool LookUpDevice(const FolderItem& item, dev_t& device) {
         device = st.st_dev;
         return true;
     }
-    auto parent = item.Parent();
-    if (parent && ::stat(parent->NativePath().c_str(), &st) == 0) {
+    const std::string parent = item.ParentPath();
+    if (!parent.empty() && ::stat(parent.c_str(), &st) == 0) {
         device = st.st_dev;
         return true;
     }
@@ -56,16 +56,16 @@ int32_t MacVRefNum(const FolderItem& item) {
 }
 
 int32_t MacDirID(const FolderItem& item) {
-    auto parent = item.Parent();
-    if (!parent) return 1;  // the root's parent ID, as on the Mac
+    const std::string parent = item.ParentPath();
+    if (parent.empty()) return 1;  // the root's parent ID, as on the Mac
     struct stat st {};
-    if (::stat(parent->NativePath().c_str(), &st) != 0) return 0;
+    if (::stat(parent.c_str(), &st) != 0) return 0;
     auto dirID = static_cast<int32_t>(st.st_ino);
     // Noted under this item's volume number, which is the one a caller pairs it
     // with (a mount point's folder lies on another device than the mount).
     const auto vRefNum = static_cast<int16_t>(MacVRefNum(item));
-    DirectoryIDs::Shared().Note(vRefNum, dirID, parent->NativePath());
-    DirectoryIDs::NoteSeen(vRefNum, dirID, parent->NativePath(), st);
+    DirectoryIDs::Shared().Note(vRefNum, dirID, parent);
+    DirectoryIDs::NoteSeen(vRefNum, dirID, parent, st);
     return dirID;
 }
 

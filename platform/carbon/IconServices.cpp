@@ -54,7 +54,11 @@ struct IconTable {
     IconRef next = 1;
     // The theme icon of a regular file's kind by its lower-case extension: the
     // kind is found once per extension, not by reading every file.
-    std::unordered_map<QString, QString> iconByExtension;
+    struct ExtensionHash {
+        using is_transparent = void;
+        size_t operator()(QStringView s) const { return qHash(s); }
+    };
+    std::unordered_map<QString, QString, ExtensionHash, std::equal_to<>> iconByExtension;
 };
 
 IconTable& Icons() {
@@ -133,12 +137,12 @@ std::vector<QString> NamesForType(OSType type) {
     }
 }
 
-bool IsVolumeRoot(const QByteArray& path) {
+bool IsVolumeRoot(const std::string& path) {
     if (path == "/") return true;
     struct stat self {
     }, parent{};
-    QByteArray up = path + "/..";
-    return ::stat(path.constData(), &self) == 0 && ::stat(up.constData(), &parent) == 0 &&
+    const std::string up = path + "/..";
+    return ::stat(path.c_str(), &self) == 0 && ::stat(up.c_str(), &parent) == 0 &&
            self.st_dev != parent.st_dev;
 }
 
@@ -209,8 +213,14 @@ std::vector<QString> NamesForKind(const QMimeType& mime) {
 // extension is looked at on its own. nativePath is the file's path.
 QString IconNameForFile(QStringView name, const std::string& nativePath) {
     const qsizetype dot = name.lastIndexOf(u'.');
-    QString extension;
-    if (dot > 0 && dot + 1 < name.size()) extension = name.mid(dot + 1).toString().toLower();
+    QStringView extension;
+    if (dot > 0 && dot + 1 < name.size()) extension = name.mid(dot + 1);
+    // Most extensions are written in lower case already: looked up as they stand.
+    QString lowered;
+    if (!extension.isEmpty() && !QString::fromRawData(extension.data(), extension.size()).isLower()) {
+        lowered = extension.toString().toLower();
+        extension = lowered;
+    }
     auto& known = Icons().iconByExtension;
     if (!extension.isEmpty())
         if (auto it = known.find(extension); it != known.end()) return it->second;
@@ -219,7 +229,7 @@ QString IconNameForFile(QStringView name, const std::string& nativePath) {
     QString kind = FirstThemeIcon(NamesForKind(mime));
     // A folder or special file found there now (the file was replaced) is not the
     // kind of the extension's files.
-    if (!extension.isEmpty() && !mime.name().startsWith(u"inode/")) known.emplace(extension, kind);
+    if (!extension.isEmpty() && !mime.name().startsWith(u"inode/")) known.emplace(extension.toString(), kind);
     return kind;
 }
 
@@ -275,11 +285,11 @@ bool ItemFromDisk(const void* ref, FSCatalogInfoBitmap which, const void* catalo
 }
 
 QString IconNameForItem(const ItemInfo& item) {
-    const QByteArray nativePath(item.path.data(), static_cast<qsizetype>(item.path.size()));
-    if (item.isFolder && IsVolumeRoot(nativePath)) return FirstThemeIcon({"drive-harddisk", "folder"});
+    if (item.isFolder && IsVolumeRoot(item.path)) return FirstThemeIcon({"drive-harddisk", "folder"});
     if (item.isFolder) return FirstThemeIcon({"folder", "inode-directory"});
     if (item.isRegular) return IconNameForFile(item.name, item.path);
     // Special files are told by their kind and never read.
+    const QByteArray nativePath(item.path.data(), static_cast<qsizetype>(item.path.size()));
     return FirstThemeIcon(NamesForKind(mimes().mimeTypeForFile(QFile::decodeName(nativePath))));
 }
 

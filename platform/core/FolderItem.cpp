@@ -54,11 +54,17 @@ std::shared_ptr<FolderItem> FolderItem::Child(const String& name) const {
 }
 
 std::shared_ptr<FolderItem> FolderItem::Parent() const {
+    String parent = ParentPath();
+    if (parent.empty()) return nullptr;
+    return FromNativePath(std::move(parent));
+}
+
+String FolderItem::ParentPath() const {
     // An absolute path (every dropped file's) is cut at its last separator.
     if (!path_.empty() && path_[0] == '/') {
-        if (path_ == "/") return nullptr;
+        if (path_ == "/") return {};
         const size_t slash = path_.rfind('/');
-        return FromNativePath(slash == 0 ? String("/") : path_.substr(0, slash));
+        return slash == 0 ? String("/") : path_.substr(0, slash);
     }
     fs::path p(path_);
     if (p.is_relative()) {
@@ -66,10 +72,10 @@ std::shared_ptr<FolderItem> FolderItem::Parent() const {
         fs::path abs = fs::absolute(p, ec);
         if (!ec) p = abs;
     }
-    if (!p.has_relative_path()) return nullptr;
+    if (!p.has_relative_path()) return {};
     fs::path parent = p.parent_path();
-    if (parent.empty() || parent == p) return nullptr;
-    return std::make_shared<FolderItem>(parent);
+    if (parent.empty() || parent == p) return {};
+    return withoutTrailingSeparators(parent.string());
 }
 
 void FolderItem::CreateAsFolder() {

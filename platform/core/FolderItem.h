@@ -37,6 +37,8 @@ public:
     std::shared_ptr<FolderItem> Child(const String& name) const;
     // The folder that holds this item; nullptr at the root.
     std::shared_ptr<FolderItem> Parent() const;
+    // The path of that folder; empty at the root.
+    String ParentPath() const;
 
     // Creates this item as a new folder; LastErrorCode tells the outcome (0 when it
     // worked). Anything of that name that exists already is an error and is left

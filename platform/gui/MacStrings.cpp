@@ -1,5 +1,8 @@
 #include "platform/gui/MacStrings.h"
 
+#include <iterator>
+#include <string>
+
 #include "platform/carbon/Carbon.h"
 
 uint32_t StringToOSType(std::string_view s) {
@@ -19,6 +22,14 @@ String StringToPString(std::string_view s) {
 }
 
 String ConvertToUTF16(std::string_view name) {
-    std::u16string units = carbon::NameToUTF16(name);
-    return String(reinterpret_cast<const char*>(units.data()), units.size() * 2);
+    // A file's name has at most 255 bytes: converted on the stack, copied once.
+    char16_t shortName[255];
+    std::u16string longName;
+    char16_t* units = shortName;
+    if (name.size() > std::size(shortName)) {
+        longName.resize(name.size());
+        units = longName.data();
+    }
+    const size_t length = carbon::NameToUTF16(name, units);
+    return String(reinterpret_cast<const char*>(units), length * 2);
 }

@@ -14,8 +14,8 @@ public:
 
     int64_t Size() const { return size_; }
     // The block's address, for handing it to a system call.
-    uint8_t* Ptr() { return data_.get(); }
-    const uint8_t* Ptr() const { return data_.get(); }
+    uint8_t* Ptr() { return heap_ ? heap_.get() : inline_; }
+    const uint8_t* Ptr() const { return heap_ ? heap_.get() : inline_; }
 
     // Access outside the block raises std::out_of_range.
     uint8_t Byte(int64_t offset) const;
@@ -30,10 +30,15 @@ public:
     String StringValue(int64_t offset, int64_t length) const;
     void SetStringValue(int64_t offset, const String& value);
 
+    // Blocks up to this size (an FSRef's) keep their bytes in the object itself:
+    // a system call's records are made by the handful for every file of a list.
+    static constexpr int64_t kInlineSize = 80;
+
 private:
     void check(int64_t offset, int64_t length) const;
     int64_t size_;
-    std::unique_ptr<uint8_t[]> data_;
+    std::unique_ptr<uint8_t[]> heap_;         // larger blocks only
+    alignas(8) uint8_t inline_[kInlineSize];  // its first Size() bytes are zeroed
 };
 
 using MemoryBlockPtr = std::shared_ptr<MemoryBlock>;

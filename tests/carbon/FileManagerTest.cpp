@@ -327,6 +327,45 @@ TEST(FileIcons, TheKindOfAnExtensionIsFoundOnceAndANameWithoutOneByItsContent) {
     for (IconRef r : icons) ReleaseIconRef(r);
 }
 
+// The first file of an extension may write it in capitals, beyond ASCII too.
+TEST(FileIcons, AnExtensionFirstSeenInCapitalsServesItsOtherSpellings) {
+    TempDir dir;
+    const std::string pdf = "%PDF-1.4\n1 0 obj\n<< >>\nendobj\n", text = "plain words\nand more words\n";
+    WriteFile(dir / "document", pdf);
+    const IconRef document = [&] {
+        Ref ref = RefOf(dir / "document");
+        FSCatalogInfo info{};
+        EXPECT_EQ(FSGetCatalogInfo(ref.bytes, kIconInfo, &info, nullptr, nullptr, nullptr), noErr);
+        IconRef icon = 0;
+        EXPECT_EQ(IconFromInfo(ref, info, u"document", icon), noErr);
+        return icon;
+    }();
+    struct Case {
+        const char* first;                // a PDF: its kind is found by reading it
+        std::vector<const char*> others;  // plain text: their kind comes from the first
+    } cases[] = {
+        {"a.ZZQV", {"b.zzqv", "c.ZZQV", "d.ZzQv"}},
+        {"a.\xC3\x84ZQW", {"b.\xC3\xA4zqw", "c.\xC3\x84zQw"}},  // "\u00C4" and "\u00E4"
+        {"a.zzqx", {"b.ZZQX"}},
+    };
+    std::vector<IconRef> held{document};
+    for (const Case& c : cases) {
+        std::vector<const char*> names{c.first};
+        names.insert(names.end(), c.others.begin(), c.others.end());
+        for (const char* name : names) {
+            WriteFile(dir / name, name == c.first ? pdf : text);
+            Ref ref = RefOf(dir / name);
+            FSCatalogInfo info{};
+            ASSERT_EQ(FSGetCatalogInfo(ref.bytes, kIconInfo, &info, nullptr, nullptr, nullptr), noErr);
+            IconRef icon = 0;
+            ASSERT_EQ(IconFromInfo(ref, info, NameToUTF16(name), icon), noErr) << name;
+            held.push_back(icon);
+            EXPECT_EQ(icon, document) << name;
+        }
+    }
+    for (IconRef r : held) ReleaseIconRef(r);
+}
+
 TEST(FileIcons, SpecialFilesAreNotRead) {
     TempDir dir;
     ASSERT_EQ(::mkfifo((dir / "pipe.emlx").c_str(), 0600), 0);

@@ -30,6 +30,7 @@ TEST(FolderItem, NamesAndNavigation) {
         EXPECT_EQ(f->Name(), c.name) << c.path;
         EXPECT_EQ(f->DisplayName(), c.name) << c.path;
         auto p = f->Parent();
+        EXPECT_EQ(f->ParentPath(), c.parent ? c.parent : "") << c.path;
         if (c.parent) {
             ASSERT_TRUE(p) << c.path;
             EXPECT_EQ(p->NativePath(), c.parent) << c.path;
@@ -40,6 +41,11 @@ TEST(FolderItem, NamesAndNavigation) {
     auto child = FolderItem::FromPath("/home/ann")->Child("mbox");
     EXPECT_EQ(child->NativePath(), "/home/ann/mbox");
     EXPECT_EQ(child->Name(), "mbox");
+    // A relative path's folder is found from the working folder.
+    auto relative = FolderItem::FromNativePath("Mail/12.emlx");
+    ASSERT_TRUE(relative->Parent());
+    EXPECT_EQ(relative->ParentPath(), (fs::current_path() / "Mail").string());
+    EXPECT_EQ(relative->Parent()->NativePath(), relative->ParentPath());
     // Walking up always ends at the root.
     int steps = 0;
     for (auto f = FolderItem::FromPath("/a/b/c"); f; f = f->Parent()) ++steps;

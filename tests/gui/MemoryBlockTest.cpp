@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 
 #include "platform/gui/MacStrings.h"
@@ -43,6 +44,33 @@ TEST(MemoryBlock, AccessOutsideTheBlockIsRefused) {
     EXPECT_EQ(empty.Size(), 0);
     EXPECT_NE(empty.Ptr(), nullptr);
     EXPECT_EQ(empty.StringValue(0, 0), "");
+}
+
+// Small blocks keep their bytes in the object, larger ones apart: either way
+// every byte is zeroed and usable, and none beyond the end.
+TEST(MemoryBlock, EveryByteOfSmallAndLargeBlocks) {
+    const int64_t inl = MemoryBlock::kInlineSize;
+    for (int64_t size : {int64_t{0}, int64_t{1}, inl - 1, inl, inl + 1, int64_t{144}, int64_t{512}}) {
+        MemoryBlock mb(size);
+        ASSERT_EQ(mb.Size(), size);
+        ASSERT_NE(mb.Ptr(), nullptr) << size;
+        for (int64_t i = 0; i < size; ++i) ASSERT_EQ(mb.Ptr()[i], 0) << size << " at " << i;
+        for (int64_t i = 0; i < size; ++i) mb.Ptr()[i] = static_cast<uint8_t>(i * 7 + 1);
+        for (int64_t i = 0; i < size; ++i) ASSERT_EQ(mb.Byte(i), static_cast<uint8_t>(i * 7 + 1)) << size;
+        EXPECT_THROW(mb.Byte(size), std::out_of_range) << size;
+        EXPECT_THROW(mb.SetStringValue(size, "x"), std::out_of_range) << size;
+        if (size >= 4) {
+            mb.SetInt32Value(size - 4, -7);
+            EXPECT_EQ(mb.Int32Value(size - 4), -7) << size;
+            EXPECT_THROW(mb.Int32Value(size - 3), std::out_of_range) << size;
+        }
+        const MemoryBlock& constant = mb;
+        EXPECT_EQ(constant.Ptr(), mb.Ptr()) << size;
+    }
+    // Two blocks never share their bytes.
+    auto a = std::make_shared<MemoryBlock>(8), b = std::make_shared<MemoryBlock>(8);
+    a->SetInt32Value(0, 1);
+    EXPECT_EQ(b->Int32Value(0), 0);
 }
 
 TEST(MacStrings, FourCharacterCodes) {
