@@ -137,8 +137,15 @@ void OverOpaque(const uint32_t* source, uint32_t* dest, int count) {
     const __m128i zero = _mm_setzero_si128();
     for (; i + 4 <= count; i += 4) {
         const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+        const __m128i alpha = _mm_srli_epi32(s, 24);
+        // An icon is mostly clear margin and opaque body: those need no arithmetic.
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF) continue;
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_set1_epi32(255))) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + i), s);
+            continue;
+        }
         const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dest + i));
-        __m128i below = _mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(s, 24));
+        __m128i below = _mm_sub_epi32(_mm_set1_epi32(255), alpha);
         below = _mm_or_si128(below, _mm_slli_epi32(below, 16));  // in both halves of each pixel
         const __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi32(below, below));
         const __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi32(below, below));
