@@ -228,8 +228,10 @@ QString IconNameForFile(QStringView name, const std::string& nativePath) {
     const QMimeType mime = mimes().mimeTypeForFile(path);
     QString kind = FirstThemeIcon(NamesForKind(mime));
     // A folder or special file found there now (the file was replaced) is not the
-    // kind of the extension's files.
-    if (!extension.isEmpty() && !mime.name().startsWith(u"inode/")) known.emplace(extension.toString(), kind);
+    // kind of the extension's files, nor is an empty file's: the next one is read.
+    if (!extension.isEmpty() && !mime.name().startsWith(u"inode/") &&
+        mime.name() != u"application/x-zerosize")
+        known.emplace(extension.toString(), kind);
     return kind;
 }
 

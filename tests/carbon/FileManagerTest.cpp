@@ -366,6 +366,29 @@ TEST(FileIcons, AnExtensionFirstSeenInCapitalsServesItsOtherSpellings) {
     for (IconRef r : held) ReleaseIconRef(r);
 }
 
+// An empty first file says nothing of its extension's kind: the next file is read.
+TEST(FileIcons, AnEmptyFirstFileDoesNotDecideItsExtension) {
+    TempDir dir;
+    const std::string pdf = "%PDF-1.4\n1 0 obj\n<< >>\nendobj\n";
+    auto iconOf = [&](const char* name, const std::string& content) {
+        WriteFile(dir / name, content);
+        Ref ref = RefOf(dir / name);
+        FSCatalogInfo info{};
+        EXPECT_EQ(FSGetCatalogInfo(ref.bytes, kIconInfo, &info, nullptr, nullptr, nullptr), noErr);
+        IconRef icon = 0;
+        EXPECT_EQ(IconFromInfo(ref, info, NameToUTF16(name), icon), noErr) << name;
+        return icon;
+    };
+    const IconRef document = iconOf("document", pdf);
+    const IconRef empty = iconOf("a.zzqe", "");
+    const IconRef second = iconOf("b.zzqe", pdf);
+    const IconRef third = iconOf("c.zzqe", "plain words\n");
+    EXPECT_NE(empty, document);
+    EXPECT_EQ(second, document);
+    EXPECT_EQ(third, document) << "the second file decided the extension";
+    for (IconRef r : {document, empty, second, third}) ReleaseIconRef(r);
+}
+
 TEST(FileIcons, SpecialFilesAreNotRead) {
     TempDir dir;
     ASSERT_EQ(::mkfifo((dir / "pipe.emlx").c_str(), 0600), 0);
