@@ -174,6 +174,22 @@ std::u16string NameToUTF16(std::string_view bytes);
 // The same into out, which has room for bytes.size() units (never more are
 // needed); gives the number of units written.
 size_t NameToUTF16(std::string_view bytes, char16_t* out);
+// A name as UTF-16, converted on the stack when it has at most 255 bytes, as every
+// name the file system hands out has.
+class UTF16Name {
+public:
+    explicit UTF16Name(std::string_view bytes);
+    UTF16Name(const UTF16Name&) = delete;
+    UTF16Name& operator=(const UTF16Name&) = delete;
+    const char16_t* data() const { return units_; }
+    size_t size() const { return size_; }
+
+private:
+    char16_t short_[255];
+    std::u16string long_;
+    const char16_t* units_;
+    size_t size_;
+};
 // False for UTF-16 that is not well formed (a lone surrogate of another kind).
 bool NameFromUTF16(std::u16string_view units, std::string& out);
 

@@ -190,18 +190,11 @@ bool IsFSRefOfOurs(const void* ref) {
 }
 
 void WriteHFSUniStr255(void* out, std::string_view name) {
-    // A name the file system hands out has at most 255 bytes: converted on the stack.
-    char16_t shortName[255];
-    std::u16string longName;
-    char16_t* units = shortName;
-    if (name.size() > std::size(shortName)) {
-        longName.resize(name.size());
-        units = longName.data();
-    }
-    const auto length = static_cast<uint16_t>(std::min<size_t>(NameToUTF16(name, units), 255));
+    const UTF16Name units(name);
+    const auto length = static_cast<uint16_t>(std::min<size_t>(units.size(), 255));
     std::memset(out, 0, kHFSUniStr255Size);
     std::memcpy(out, &length, 2);
-    std::memcpy(static_cast<uint8_t*>(out) + 2, units, size_t{length} * 2);
+    std::memcpy(static_cast<uint8_t*>(out) + 2, units.data(), size_t{length} * 2);
 }
 
 // The folder an FSSpec's (volume, ID) stands for, if it is still that folder: the
@@ -464,6 +457,16 @@ size_t NameToUTF16(std::string_view bytes, char16_t* out) {
         i += extra + 1;
     }
     return n;
+}
+
+UTF16Name::UTF16Name(std::string_view bytes) {
+    char16_t* units = short_;
+    if (bytes.size() > std::size(short_)) {
+        long_.resize(bytes.size());
+        units = long_.data();
+    }
+    units_ = units;
+    size_ = NameToUTF16(bytes, units);
 }
 
 std::u16string NameToUTF16(std::string_view bytes) {

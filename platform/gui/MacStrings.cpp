@@ -1,6 +1,5 @@
 #include "platform/gui/MacStrings.h"
 
-#include <iterator>
 #include <string>
 
 #include "platform/carbon/Carbon.h"
@@ -22,14 +21,6 @@ String StringToPString(std::string_view s) {
 }
 
 String ConvertToUTF16(std::string_view name) {
-    // A file's name has at most 255 bytes: converted on the stack, copied once.
-    char16_t shortName[255];
-    std::u16string longName;
-    char16_t* units = shortName;
-    if (name.size() > std::size(shortName)) {
-        longName.resize(name.size());
-        units = longName.data();
-    }
-    const size_t length = carbon::NameToUTF16(name, units);
-    return String(reinterpret_cast<const char*>(units), length * 2);
+    const carbon::UTF16Name units(name);
+    return String(reinterpret_cast<const char*>(units.data()), units.size() * 2);
 }
