@@ -20,6 +20,7 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -35,7 +36,8 @@ namespace {
 // same few icons at the same size again and again.
 struct ThemeIcon {
     QIcon icon;
-    QImage image;
+    // Shared with the pictures that drew it and have not made their pixels yet.
+    std::shared_ptr<const QImage> image;
     int imageEdge = 0;
     QIcon::Mode imageMode = QIcon::Normal;
 };
@@ -189,10 +191,10 @@ QImage IconImage(const QIcon& icon, int edge, QIcon::Mode mode) {
 }
 
 // The same, kept with the theme icon for the next call of the same size and mode.
-const QImage& EntryImage(const IconEntry& entry, int edge, QIcon::Mode mode) {
+const std::shared_ptr<const QImage>& EntryImage(const IconEntry& entry, int edge, QIcon::Mode mode) {
     ThemeIcon& theme = *entry.theme;
-    if (theme.image.isNull() || theme.imageEdge != edge || theme.imageMode != mode) {
-        theme.image = IconImage(theme.icon, edge, mode);
+    if (!theme.image || theme.imageEdge != edge || theme.imageMode != mode) {
+        theme.image = std::make_shared<const QImage>(IconImage(theme.icon, edge, mode));
         theme.imageEdge = edge;
         theme.imageMode = mode;
     }
@@ -408,11 +410,12 @@ OSErr PlotIconRef(const void* theRect, IconAlignmentType align, IconTransformTyp
     if (!port) return paramErr;
     QRect place = Placement(ReadRect(theRect), align);
     if (place.isEmpty()) return noErr;
-    const QImage& image = EntryImage(*entry, place.width(), ModeFor(transform));
-    if (image.isNull()) return noSuchIconErr;
+    const std::shared_ptr<const QImage>& image = EntryImage(*entry, place.width(), ModeFor(transform));
+    if (image->isNull()) return noSuchIconErr;
     // EntryImage gives premultiplied pixels, rows a whole number of pixels apart.
-    port->DrawImage(place.x(), place.y(), reinterpret_cast<const uint32_t*>(image.constBits()), image.width(),
-                    image.height(), static_cast<int>(image.bytesPerLine() / 4));
+    port->DrawImage(place.x(), place.y(),
+                    SharedPixels(image, reinterpret_cast<const uint32_t*>(image->constBits())),
+                    image->width(), image->height(), static_cast<int>(image->bytesPerLine() / 4));
     return noErr;
 }
 
@@ -425,7 +428,7 @@ Boolean PtInIconRef(const void* testPt, const void* iconRect, IconAlignmentType 
     std::memcpy(point, testPt, sizeof point);
     QRect place = Placement(ReadRect(iconRect), align);
     if (place.isEmpty() || !place.contains(point[1], point[0])) return false;
-    const QImage& image = EntryImage(*entry, place.width(), QIcon::Normal);
+    const QImage& image = *EntryImage(*entry, place.width(), QIcon::Normal);
     if (image.isNull()) return false;
     // A pixel counts when it is at least half opaque.
     return qAlpha(image.pixel(point[1] - place.left(), point[0] - place.top())) >= 128;

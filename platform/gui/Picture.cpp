@@ -218,7 +218,76 @@ uint32_t HalfOver(const uint32_t* p, size_t stride, uint32_t dest) {
     return Over<1020>(s, dest);
 }
 
+// width x height pixels; the image's premultiplied pixels (rows stride apart)
+// drawn over them with the image's top-left corner at x, y.
+void BlendImage(uint32_t* pixels, int width, int height, int x, int y, const uint32_t* source, int w, int h,
+                int stride) {
+    const Span s = Clipped(x, y, w, h, width, height);
+    for (int row = s.y0; row < s.y1; ++row) {
+        uint32_t* out = pixels + static_cast<size_t>(row) * width;
+        const uint32_t* in = source + static_cast<size_t>(row - y) * stride;
+        if (AllOpaque(out + s.x0, s.x1 - s.x0))
+            OverOpaque(in + (s.x0 - x), out + s.x0, s.x1 - s.x0);
+        else
+            for (int col = s.x0; col < s.x1; ++col) out[col] = OverPremultiplied(in[col - x], out[col]);
+    }
+}
+
+// Where and how a picture is drawn into another: the source rectangle into the
+// destination one, at the same size or halved.
+struct Scaling {
+    int x, y, destW, destH, srcX, srcY;
+    bool half;
+};
+
+// width x height pixels; the plain source pixels (rows stride apart) drawn over
+// them as scaling says.
+void DrawScaled(uint32_t* pixels, int width, int height, const uint32_t* source, size_t stride,
+                const Scaling& k) {
+    const Span s = Clipped(k.x, k.y, k.destW, k.destH, width, height);
+    const int step = k.half ? 2 : 1;
+    for (int row = s.y0; row < s.y1; ++row) {
+        uint32_t* out = pixels + static_cast<size_t>(row) * width;
+        const uint32_t* in = source + static_cast<size_t>(k.srcY + (row - k.y) * step) * stride + k.srcX;
+        const int count = s.x1 - s.x0;
+        const uint32_t* first = in + (s.x0 - k.x) * step;
+        if (k.half && AllOpaque(first, 2 * count) && AllOpaque(first + stride, 2 * count))
+            HalveOpaque(first, first + stride, out + s.x0, count);
+        else if (k.half)
+            for (int col = s.x0; col < s.x1; ++col)
+                out[col] = HalfOver(in + (col - k.x) * 2, stride, out[col]);
+        else
+            for (int col = s.x0; col < s.x1; ++col) out[col] = OverPlain(in[col - k.x], out[col]);
+    }
+}
+
+// Pictures up to this many pixels keep their drawing until their pixels are
+// asked for (and give their pixels to the next one of their size).
+constexpr size_t kSmallPicture = 64 * 64;
+
 }  // namespace
+
+// A colour all over, and over it at most one image or one picture's drawing, as
+// BlendImage and DrawScaled draw them. Never changed once made: a picture drawn
+// from another keeps the other's drawing as it was then.
+struct Picture::Drawing {
+    uint32_t base = 0xFFFFFFFFu;
+    carbon::SharedPixels image;  // drawn at x, y
+    int x = 0, y = 0, width = 0, height = 0, stride = 0;
+    std::shared_ptr<const Drawing> source;  // plain or an image only; sourceWidth wide
+    int sourceWidth = 0, sourceHeight = 0;
+    Scaling scaling{};
+
+    // Into width x height pixels.
+    void Render(uint32_t* pixels, int w, int h) const {
+        std::fill_n(pixels, static_cast<size_t>(w) * h, base);
+        if (image) BlendImage(pixels, w, h, x, y, image.get(), width, height, stride);
+        if (!source) return;
+        uint32_t below[kSmallPicture];
+        source->Render(below, sourceWidth, sourceHeight);
+        DrawScaled(pixels, w, h, below, static_cast<size_t>(sourceWidth), scaling);
+    }
+};
 
 // ---- Graphics ---------------------------------------------------------------
 
@@ -304,25 +373,73 @@ void Graphics::SetBackground(uint32_t argb) {
     }
 }
 
-void Graphics::DrawImage(int x, int y, const uint32_t* source, int width, int height, int stride) {
+void Graphics::DrawImage(int x, int y, const carbon::SharedPixels& source, int width, int height,
+                         int stride) {
     if (!source || width <= 0 || height <= 0) return;
+    if (DeferImage(x, y, source, width, height, stride)) return;
     if (uint32_t* pixels = DirectPixels()) {
-        const Span s = Clipped(x, y, width, height, width_, height_);
-        for (int row = s.y0; row < s.y1; ++row) {
-            uint32_t* out = pixels + static_cast<size_t>(row) * width_;
-            const uint32_t* in = source + static_cast<size_t>(row - y) * stride;
-            if (AllOpaque(out + s.x0, s.x1 - s.x0))
-                OverOpaque(in + (s.x0 - x), out + s.x0, s.x1 - s.x0);
-            else
-                for (int col = s.x0; col < s.x1; ++col) out[col] = OverPremultiplied(in[col - x], out[col]);
-        }
+        BlendImage(pixels, width_, height_, x, y, source.get(), width, height, stride);
         return;
     }
     QPainter* painter = Painter();
     if (!painter) return;
     painter->drawImage(QPoint(x, y),
-                       QImage(reinterpret_cast<const uchar*>(source), width, height,
+                       QImage(reinterpret_cast<const uchar*>(source.get()), width, height,
                               static_cast<qsizetype>(stride) * 4, QImage::Format_ARGB32_Premultiplied));
+}
+
+// ---- drawings kept for later ---------------------------------------------------
+// Each applies only while the picture's pixels are not made yet, no painter is
+// open and it holds a colour alone; the drawing then waits in the picture.
+
+bool Graphics::DeferFill(int x, int y, int w, int h, uint32_t argb) {
+    if (painter_ || !picture_ || !picture_->drawing_) return false;
+    const Span s = Clipped(x, y, w, h, width_, height_);
+    const bool plain = !picture_->drawing_->image && !picture_->drawing_->source;
+    if (s.x0 == 0 && s.y0 == 0 && s.x1 == width_ && s.y1 == height_)
+        picture_->drawing_ = Picture::Plain(argb);
+    else if (s.x1 > s.x0 && !(plain && picture_->drawing_->base == argb))
+        return false;
+    carbon::SetCurrentPort(this);
+    return true;
+}
+
+bool Graphics::DeferImage(int x, int y, const carbon::SharedPixels& pixels, int width, int height,
+                          int stride) {
+    if (painter_ || !picture_ || !picture_->drawing_) return false;
+    const Picture::Drawing& now = *picture_->drawing_;
+    if (now.image || now.source) return false;
+    auto drawing = std::make_shared<Picture::Drawing>();
+    drawing->base = now.base;
+    drawing->image = pixels;
+    drawing->x = x;
+    drawing->y = y;
+    drawing->width = width;
+    drawing->height = height;
+    drawing->stride = stride;
+    picture_->drawing_ = std::move(drawing);
+    carbon::SetCurrentPort(this);
+    return true;
+}
+
+// With DrawPictureDirectly's checks done: the source's drawing, when it is one a
+// drawing may hold, is kept rather than its pixels made.
+bool Graphics::DeferPicture(const Picture& source, int x, int y, int destW, int destH, int srcX, int srcY,
+                            bool half) {
+    if (painter_ || !picture_ || !picture_->drawing_) return false;
+    const Picture::Drawing& now = *picture_->drawing_;
+    if (now.image || now.source || source.pixels_.load(std::memory_order_acquire) || !source.drawing_ ||
+        source.drawing_->source)
+        return false;
+    auto drawing = std::make_shared<Picture::Drawing>();
+    drawing->base = now.base;
+    drawing->source = source.drawing_;
+    drawing->sourceWidth = source.Width();
+    drawing->sourceHeight = source.Height();
+    drawing->scaling = Scaling{x, y, destW, destH, srcX, srcY, half};
+    picture_->drawing_ = std::move(drawing);
+    carbon::SetCurrentPort(this);
+    return true;
 }
 
 // The copy at the same size and the halving (each pixel the mean of four, as the
@@ -332,26 +449,14 @@ bool Graphics::DrawPictureDirectly(const Picture& source, int x, int y, int dest
     // The painter fills with the colour of a single source pixel, rounding another way.
     const bool same = destW == srcW && destH == srcH && (srcW > 1 || srcH > 1);
     const bool half = int64_t{destW} * 2 == srcW && int64_t{destH} * 2 == srcH;
-    if ((!same && !half) || source.HasMask() || &source == picture_ || !source.Pixels() || srcX < 0 ||
+    if ((!same && !half) || source.HasMask() || &source == picture_ || !source.HasPixels() || srcX < 0 ||
         srcY < 0 || int64_t{srcX} + srcW > source.Width() || int64_t{srcY} + srcH > source.Height())
         return false;
+    if (DeferPicture(source, x, y, destW, destH, srcX, srcY, half)) return true;
     uint32_t* pixels = DirectPixels();
     if (!pixels) return false;
-    const Span s = Clipped(x, y, destW, destH, width_, height_);
-    const int step = half ? 2 : 1;
-    const size_t stride = static_cast<size_t>(source.Width());
-    for (int row = s.y0; row < s.y1; ++row) {
-        uint32_t* out = pixels + static_cast<size_t>(row) * width_;
-        const uint32_t* in = source.Pixels() + static_cast<size_t>(srcY + (row - y) * step) * stride + srcX;
-        const int count = s.x1 - s.x0;
-        const uint32_t* first = in + (s.x0 - x) * step;
-        if (half && AllOpaque(first, 2 * count) && AllOpaque(first + stride, 2 * count))
-            HalveOpaque(first, first + stride, out + s.x0, count);
-        else if (half)
-            for (int col = s.x0; col < s.x1; ++col) out[col] = HalfOver(in + (col - x) * 2, stride, out[col]);
-        else
-            for (int col = s.x0; col < s.x1; ++col) out[col] = OverPlain(in[col - x], out[col]);
-    }
+    DrawScaled(pixels, width_, height_, source.Pixels(), static_cast<size_t>(source.Width()),
+               Scaling{x, y, destW, destH, srcX, srcY, half});
     return true;
 }
 
@@ -363,7 +468,11 @@ void Graphics::DrawPicture(const std::shared_ptr<Picture>& p, int x, int y, int 
     if (srcW == -10000) srcW = source.Width();
     if (srcH == -10000) srcH = source.Height();
     if (destW <= 0 || destH <= 0 || srcW <= 0 || srcH <= 0) {
-        if (!DirectPixels()) Painter();  // still the port
+        // Still the port, with the pixels left as they are.
+        if (!painter_ && picture_ && picture_->HasPixels())
+            carbon::SetCurrentPort(this);
+        else
+            Painter();
         return;
     }
     if (DrawPictureDirectly(source, x, y, destW, destH, srcX, srcY, srcW, srcH)) return;
@@ -383,6 +492,7 @@ void Graphics::DrawPicture(const std::shared_ptr<Picture>& p, int x, int y, int 
 void Graphics::ClearRect(int x, int y, int w, int h) {
     uint32_t background = 0;
     if (OpaqueBackground(background)) {
+        if (DeferFill(x, y, w, h, background)) return;
         if (uint32_t* pixels = DirectPixels()) {
             Fill(pixels, width_, Clipped(x, y, w, h, width_, height_), background);
             return;
@@ -397,9 +507,10 @@ void Graphics::ClearRect(int x, int y, int w, int h) {
 }
 
 void Graphics::FillRect(int x, int y, int w, int h) {
+    const uint32_t colour =
+        0xFF000000u | uint32_t{foreColor_.red} << 16 | uint32_t{foreColor_.green} << 8 | foreColor_.blue;
+    if (DeferFill(x, y, w, h, colour)) return;
     if (uint32_t* pixels = DirectPixels()) {
-        const uint32_t colour =
-            0xFF000000u | uint32_t{foreColor_.red} << 16 | uint32_t{foreColor_.green} << 8 | foreColor_.blue;
         Fill(pixels, width_, Clipped(x, y, w, h, width_, height_), colour);
         return;
     }
@@ -422,7 +533,6 @@ struct SparePixels {
     size_t count = 0;
 };
 thread_local SparePixels spare;
-constexpr size_t kSpareLimit = 64 * 64;
 
 std::unique_ptr<uint32_t[]> NewPixels(size_t count) {
     if (spare.pixels && spare.count == count) return std::move(spare.pixels);
@@ -430,19 +540,28 @@ std::unique_ptr<uint32_t[]> NewPixels(size_t count) {
 }
 
 void KeepSpare(std::unique_ptr<uint32_t[]> pixels, size_t count) {
-    if (!pixels || count > kSpareLimit) return;
+    if (!pixels || count > kSmallPicture) return;
     spare.pixels = std::move(pixels);
     spare.count = count;
 }
+
+// Pixels made from a kept drawing are published under this, in case two threads
+// ask a picture for its pixels at once.
+std::mutex realizeMutex;
 
 }  // namespace
 
 Picture::Picture(int width, int height, int depth) : depth_(depth) {
     if (width < 1 || height < 1) return;
     const auto count = static_cast<size_t>(width) * static_cast<size_t>(height);
-    pixels_ = NewPixels(count);
-    if (!pixels_) return;
-    std::fill_n(pixels_.get(), count, 0xFFFFFFFFu);
+    if (count <= kSmallPicture) {
+        drawing_ = Plain(0xFFFFFFFFu);
+    } else {
+        uint32_t* pixels = NewPixels(count).release();
+        if (!pixels) return;
+        std::fill_n(pixels, count, 0xFFFFFFFFu);
+        pixels_.store(pixels, std::memory_order_release);
+    }
     width_ = width;
     height_ = height;
 }
@@ -450,8 +569,39 @@ Picture::Picture(int width, int height, int depth) : depth_(depth) {
 Picture::~Picture() {
     // Someone may still hold the Graphics; it must not draw into freed pixels.
     if (graphics_) graphics_->detach();
-    KeepSpare(std::move(pixels_), static_cast<size_t>(width_) * static_cast<size_t>(height_));
+    KeepSpare(std::unique_ptr<uint32_t[]>(pixels_.load(std::memory_order_acquire)),
+              static_cast<size_t>(width_) * static_cast<size_t>(height_));
 }
+
+std::shared_ptr<const Picture::Drawing> Picture::Plain(uint32_t argb) {
+    // Every new small picture starts as this one.
+    static const auto white = std::make_shared<const Drawing>();
+    if (argb == white->base) return white;
+    auto drawing = std::make_shared<Drawing>();
+    drawing->base = argb;
+    return drawing;
+}
+
+bool Picture::Realize() const {
+    std::lock_guard lock(realizeMutex);
+    if (pixels_.load(std::memory_order_relaxed)) return true;
+    if (!drawing_) return false;
+    const auto count = static_cast<size_t>(width_) * static_cast<size_t>(height_);
+    std::unique_ptr<uint32_t[]> pixels = NewPixels(count);
+    if (!pixels) return false;
+    drawing_->Render(pixels.get(), width_, height_);
+    pixels_.store(pixels.release(), std::memory_order_release);
+    drawing_.reset();
+    return true;
+}
+
+uint32_t* Picture::Pixels() {
+    uint32_t* pixels = pixels_.load(std::memory_order_acquire);
+    if (pixels || !Realize()) return pixels;
+    return pixels_.load(std::memory_order_acquire);
+}
+
+const uint32_t* Picture::Pixels() const { return const_cast<Picture*>(this)->Pixels(); }
 
 std::shared_ptr<Graphics> Picture::Graphics() {
     if (!graphics_) graphics_ = std::make_shared<::Graphics>(*this);
@@ -461,8 +611,10 @@ std::shared_ptr<Graphics> Picture::Graphics() {
 std::shared_ptr<Picture> Picture::Mask(bool create) {
     if (!mask_ && create) {
         mask_ = std::make_shared<Picture>(Width(), Height(), 32);
-        if (mask_->pixels_)
-            std::fill_n(mask_->pixels_.get(), static_cast<size_t>(Width()) * Height(), 0xFF000000u);
+        if (mask_->drawing_)
+            mask_->drawing_ = Plain(0xFF000000u);
+        else if (uint32_t* pixels = mask_->Pixels())
+            std::fill_n(pixels, static_cast<size_t>(Width()) * Height(), 0xFF000000u);
     }
     return mask_;
 }
@@ -524,6 +676,6 @@ PicturePtr NewPicture(int width, int height, int depth) {
     // Past 2^28 pixels (1 GiB) a picture is refused rather than risked.
     if (static_cast<int64_t>(width) * height > (int64_t{1} << 28)) return nullptr;
     auto picture = std::make_shared<Picture>(width, height, depth);
-    if (!picture->Pixels()) return nullptr;
+    if (picture->Width() == 0) return nullptr;  // no memory for its pixels
     return picture;
 }

@@ -1,8 +1,11 @@
 #pragma once
 // Pictures and the Graphics that draws into them (or into a control while it
 // paints). The pixels are 32-bit ARGB; the simple drawing calls write them
-// directly, the rest goes through a QPainter. platform/gui reaches them as a
-// QImage through PictureImage.h.
+// directly, the rest goes through a QPainter. A small picture (up to 64 x 64)
+// keeps a colour and one drawing over it until its pixels are first asked for,
+// which gives the pixels the calls would have given at once. platform/gui
+// reaches them as a QImage through PictureImage.h.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -67,7 +70,14 @@ private:
 
     // carbon::Port
     void SetBackground(uint32_t argb) override;
-    void DrawImage(int x, int y, const uint32_t* pixels, int width, int height, int stride) override;
+    void DrawImage(int x, int y, const carbon::SharedPixels& pixels, int width, int height,
+                   int stride) override;
+    // The same drawings on a small picture whose pixels are not made yet: kept for
+    // when they are, where the outcome is the same.
+    bool DeferFill(int x, int y, int w, int h, uint32_t argb);
+    bool DeferImage(int x, int y, const carbon::SharedPixels& pixels, int width, int height, int stride);
+    bool DeferPicture(const Picture& source, int x, int y, int destW, int destH, int srcX, int srcY,
+                      bool half);
 
     Picture* picture_ = nullptr;
     QPainter* painter_ = nullptr;
@@ -106,14 +116,27 @@ public:
     bool HasMask() const { return static_cast<bool>(mask_); }
 
     // The pixels, row after row without gaps, each 0xAARRGGBB (not premultiplied);
-    // drawing through Graphics lands here at once. Null when there are none.
-    uint32_t* Pixels() { return pixels_.get(); }
-    const uint32_t* Pixels() const { return pixels_.get(); }
+    // drawing through Graphics lands here once they have been asked for. Null when
+    // there are none.
+    uint32_t* Pixels();
+    const uint32_t* Pixels() const;
 
 private:
+    friend class Graphics;
+    // What a small picture holds instead of pixels until they are asked for.
+    struct Drawing;
+    static std::shared_ptr<const Drawing> Plain(uint32_t argb);
+    // Makes the pixels of a picture whose drawing was kept; false without memory.
+    bool Realize() const;
+    // Pixels, or a drawing to make them from.
+    bool HasPixels() const { return pixels_.load(std::memory_order_acquire) || drawing_; }
+
     // The pixels alone, without an image object around them: a long file list
-    // holds a picture per row.
-    std::unique_ptr<uint32_t[]> pixels_;
+    // holds a picture per row. Owned; made when first asked for when drawing_ is set.
+    mutable std::atomic<uint32_t*> pixels_{nullptr};
+    // A small picture is drawn on only when its pixels are first asked for: a long
+    // file list makes a picture per row, and shows a screenful of them.
+    mutable std::shared_ptr<const Drawing> drawing_;
     int width_ = 0;
     int height_ = 0;
     int depth_ = 32;

@@ -5,10 +5,13 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/carbon/Carbon.h"
@@ -23,6 +26,12 @@ namespace {
 
 const QRgb kWhitePixel = qRgb(255, 255, 255);
 const QRgb kBlackPixel = qRgb(0, 0, 0);
+
+// Pixels for the port's DrawImage, which may keep them.
+carbon::SharedPixels Held(std::vector<uint32_t> pixels) {
+    auto held = std::make_shared<const std::vector<uint32_t>>(std::move(pixels));
+    return carbon::SharedPixels(held, held->data());
+}
 
 // A picture whose left half is black and right half white.
 PicturePtr HalfBlack(int w, int h) {
@@ -249,7 +258,7 @@ TEST(PictureWithoutPainter, DrawsWhatThePainterDraws) {
              for (uint32_t& pixel : premultiplied) pixel = qPremultiply(pixel);
              g.FillRect(0, 0, 0, 0);  // the current port
              ASSERT_NE(carbon::CurrentPort(), nullptr);
-             carbon::CurrentPort()->DrawImage(r.x, r.y, premultiplied.data(), r.w, r.h, s->Width());
+             carbon::CurrentPort()->DrawImage(r.x, r.y, Held(std::move(premultiplied)), r.w, r.h, s->Width());
          }},
     };
     for (const auto& call : calls) {
@@ -294,7 +303,7 @@ TEST(PictureWithPainter, SimpleCallsHonourThePaintersState) {
         {"the port's DrawImage",
          [&](Graphics& g) {
              g.FillRect(0, 0, 0, 0);  // the current port
-             carbon::CurrentPort()->DrawImage(0, 0, opaque.data(), 8, 8, 8);
+             carbon::CurrentPort()->DrawImage(0, 0, Held(opaque), 8, 8, 8);
          }},
     };
     for (const auto& call : calls) {
@@ -317,12 +326,96 @@ TEST(PictureWithPainter, AGraphicsOnSomeoneElsesPainterIsAPainterPort) {
         ASSERT_NE(carbon::CurrentPort(), nullptr);
         EXPECT_EQ(carbon::SetThemeBackground(carbon::kThemeBrushBlack, 32, true), carbon::noErr);
         g.ClearRect(0, 0, 4, 4);
-        const uint32_t white[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
-        carbon::CurrentPort()->DrawImage(4, 4, white, 2, 2, 2);
+        carbon::CurrentPort()->DrawImage(4, 4, Held({0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu}), 2,
+                                         2, 2);
     }
     EXPECT_EQ(carbon::CurrentPort(), nullptr) << "gone with its Graphics";
     painter.end();
     EXPECT_EQ(image.pixel(1, 1), kBlackPixel);
     EXPECT_EQ(image.pixel(5, 5), kWhitePixel);
     EXPECT_EQ(image.pixel(7, 7), qRgb(255, 0, 0));
+}
+
+// ---- a small picture's drawing, kept until its pixels are asked for -----------
+
+namespace {
+
+// An icon drawn as the file list draws one: a colour, the theme's image over it,
+// maybe more drawing after, then halved into a row's picture and copied into
+// another at its size. made: each picture's pixels are asked for when it is new,
+// so every call draws at once.
+struct Drawn {
+    PicturePtr icon, row, copy, chain;
+};
+
+Drawn DrawLikeTheList(bool made, int variant, const std::vector<uint32_t>& image, int x, int y) {
+    auto fresh = [made](int w, int h) {
+        auto p = NewPicture(w, h, 32);
+        if (made) p->Pixels();
+        return p;
+    };
+    Drawn d{fresh(32, 32), fresh(16, 16), fresh(32, 32), fresh(16, 16)};
+    Graphics& g = *d.icon->Graphics();
+    g.ForeColor(Color{10, 200, 40});
+    if (variant & 1) g.FillRect(0, 0, 32, 32);
+    g.ClearRect(0, 0, variant & 4 ? 1 : 0, 1);  // the port; maybe a white corner
+    carbon::CurrentPort()->DrawImage(x, y, Held(image), 20, 24, 20);
+    if (variant & 2) g.FillRect(5, 6, 3, 2);
+    d.row->Graphics()->DrawPicture(d.icon, 0, 0, 16, 16, 0, 0, 32, 32);
+    d.copy->Graphics()->DrawPicture(d.icon, 2, 1, 28, 30, 1, 0, 28, 30);
+    d.chain->Graphics()->DrawPicture(d.row, 0, 0, 16, 16, 0, 0, 16, 16);
+    // Drawing on the icon afterwards leaves what was drawn from it alone.
+    g.FillRect(0, 0, 32, 32);
+    return d;
+}
+
+bool SamePixels(const Picture& a, const Picture& b) {
+    return std::equal(a.Pixels(), a.Pixels() + a.Width() * a.Height(), b.Pixels());
+}
+
+}  // namespace
+
+TEST(PictureKeptDrawing, GivesThePixelsTheCallsWouldHaveGivenAtOnce) {
+    std::mt19937 random(27);
+    const struct { int x, y; } places[] = {{6, 4}, {-5, 3}, {20, 20}, {40, 0}};
+    for (int a = 0; a < 4; ++a) {
+        const PicturePtr noise = Noise(20, 24, Alphas(a), random);
+        std::vector<uint32_t> image(noise->Pixels(), noise->Pixels() + 20 * 24);
+        for (uint32_t& pixel : image) pixel = qPremultiply(pixel);
+        for (int variant = 0; variant < 8; ++variant) {
+            for (const auto& at : places) {
+                const Drawn kept = DrawLikeTheList(false, variant, image, at.x, at.y);
+                const Drawn made = DrawLikeTheList(true, variant, image, at.x, at.y);
+                const std::string what = std::string(kAlphaNames[a]) + " image at " + std::to_string(at.x) +
+                                         "," + std::to_string(at.y) + ", variant " + std::to_string(variant);
+                EXPECT_TRUE(SamePixels(*kept.row, *made.row)) << "halved: " << what;
+                EXPECT_TRUE(SamePixels(*kept.copy, *made.copy)) << "copied: " << what;
+                EXPECT_TRUE(SamePixels(*kept.chain, *made.chain)) << "copied again: " << what;
+                EXPECT_TRUE(SamePixels(*kept.icon, *made.icon)) << "the icon: " << what;
+            }
+        }
+    }
+    // A case whose answer is known: an opaque black image over all of a white icon.
+    auto icon = NewPicture(32, 32, 32);
+    icon->Graphics()->ClearRect(0, 0, 0, 0);
+    carbon::CurrentPort()->DrawImage(0, 0, Held(std::vector<uint32_t>(32 * 32, 0xFF000000u)), 32, 32, 32);
+    auto row = NewPicture(16, 16, 32);
+    row->Graphics()->DrawPicture(icon, 0, 0, 16, 16, 0, 0, 32, 32);
+    icon = nullptr;
+    EXPECT_EQ(ImageOf(*row).pixel(15, 15), kBlackPixel);
+}
+
+TEST(PictureKeptDrawing, TwoThreadsAskingAtOnceGetTheSamePixels) {
+    for (int round = 0; round < 20; ++round) {
+        auto p = NewPicture(16, 16, 32);
+        p->Graphics()->FillRect(0, 0, 16, 8);
+        const uint32_t* seen[2] = {};
+        std::thread other([&] { seen[0] = std::as_const(*p).Pixels(); });
+        seen[1] = std::as_const(*p).Pixels();
+        other.join();
+        ASSERT_NE(seen[1], nullptr);
+        EXPECT_EQ(seen[0], seen[1]);
+        EXPECT_EQ(seen[1][0], 0xFF000000u);
+        EXPECT_EQ(seen[1][16 * 16 - 1], 0xFFFFFFFFu);
+    }
 }
