@@ -528,19 +528,23 @@ namespace {
 // between the rows' own allocations: given back to the heap, each would leave a
 // hole there that the next small allocations carve up, and the heap's search for a
 // fit grows with every row.
+// A picture may go after its thread's spare has (one held by a static object, or
+// by a thread-local made before the spare): it then frees its own pixels.
+thread_local bool spareGone = false;  // no destructor: readable to the thread's end
 struct SparePixels {
     std::unique_ptr<uint32_t[]> pixels;
     size_t count = 0;
+    ~SparePixels() { spareGone = true; }
 };
 thread_local SparePixels spare;
 
 std::unique_ptr<uint32_t[]> NewPixels(size_t count) {
-    if (spare.pixels && spare.count == count) return std::move(spare.pixels);
+    if (!spareGone && spare.pixels && spare.count == count) return std::move(spare.pixels);
     return std::unique_ptr<uint32_t[]>(new (std::nothrow) uint32_t[count]);
 }
 
 void KeepSpare(std::unique_ptr<uint32_t[]> pixels, size_t count) {
-    if (!pixels || count > kSmallPicture) return;
+    if (!pixels || count > kSmallPicture || spareGone) return;
     spare.pixels = std::move(pixels);
     spare.count = count;
 }

@@ -73,6 +73,18 @@ TEST(Picture, ANewPictureIsWhiteWhateverWentBefore) {
     }
 }
 
+TEST(Picture, APictureGoingAfterItsThreadsSparePixelsFreesItsOwnOnce) {
+    // Thread-locals go in the reverse order of their making: held goes after the
+    // pixels the thread keeps for its next small picture (as a static picture
+    // goes after the main thread's).
+    std::thread([] {
+        thread_local PicturePtr held;
+        held = NewPicture(8, 8, 32);
+        held->Pixels();
+        NewPicture(8, 8, 32)->Pixels();  // leaves its pixels spare
+    }).join();
+}
+
 TEST(Picture, DrawPictureScalesTheSourceRectIntoTheDestination) {
     auto source = HalfBlack(32, 32);
     struct Case {
