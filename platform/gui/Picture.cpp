@@ -24,6 +24,10 @@ namespace {
 std::mutex openMutex;
 Graphics* openGraphics = nullptr;
 
+// A small picture's kept drawing is read and its pixels made under this: two
+// threads may read one picture at once, as they may read its pixels.
+std::mutex realizeMutex;
+
 // ---- drawing on the pixels without a painter ----------------------------------
 // Opening a painter on a small picture costs more than drawing it, and a long file
 // list draws two pictures per row. Both ways agree to within one per channel.
@@ -428,12 +432,12 @@ bool Graphics::DeferPicture(const Picture& source, int x, int y, int destW, int 
                             bool half) {
     if (painter_ || !picture_ || !picture_->drawing_) return false;
     const Picture::Drawing& now = *picture_->drawing_;
-    if (now.image || now.source || source.pixels_.load(std::memory_order_acquire) || !source.drawing_ ||
-        source.drawing_->source)
-        return false;
+    if (now.image || now.source) return false;
+    std::shared_ptr<const Picture::Drawing> kept = source.KeptDrawing();
+    if (!kept || kept->source) return false;
     auto drawing = std::make_shared<Picture::Drawing>();
     drawing->base = now.base;
-    drawing->source = source.drawing_;
+    drawing->source = std::move(kept);
     drawing->sourceWidth = source.Width();
     drawing->sourceHeight = source.Height();
     drawing->scaling = Scaling{x, y, destW, destH, srcX, srcY, half};
@@ -449,13 +453,15 @@ bool Graphics::DrawPictureDirectly(const Picture& source, int x, int y, int dest
     // The painter fills with the colour of a single source pixel, rounding another way.
     const bool same = destW == srcW && destH == srcH && (srcW > 1 || srcH > 1);
     const bool half = int64_t{destW} * 2 == srcW && int64_t{destH} * 2 == srcH;
-    if ((!same && !half) || source.HasMask() || &source == picture_ || !source.HasPixels() || srcX < 0 ||
-        srcY < 0 || int64_t{srcX} + srcW > source.Width() || int64_t{srcY} + srcH > source.Height())
+    if ((!same && !half) || source.HasMask() || &source == picture_ || srcX < 0 || srcY < 0 ||
+        int64_t{srcX} + srcW > source.Width() || int64_t{srcY} + srcH > source.Height())
         return false;
     if (DeferPicture(source, x, y, destW, destH, srcX, srcY, half)) return true;
+    const uint32_t* in = source.Pixels();
+    if (!in) return false;
     uint32_t* pixels = DirectPixels();
     if (!pixels) return false;
-    DrawScaled(pixels, width_, height_, source.Pixels(), static_cast<size_t>(source.Width()),
+    DrawScaled(pixels, width_, height_, in, static_cast<size_t>(source.Width()),
                Scaling{x, y, destW, destH, srcX, srcY, half});
     return true;
 }
@@ -549,10 +555,6 @@ void KeepSpare(std::unique_ptr<uint32_t[]> pixels, size_t count) {
     spare.count = count;
 }
 
-// Pixels made from a kept drawing are published under this, in case two threads
-// ask a picture for its pixels at once.
-std::mutex realizeMutex;
-
 }  // namespace
 
 Picture::Picture(int width, int height, int depth) : depth_(depth) {
@@ -584,6 +586,11 @@ std::shared_ptr<const Picture::Drawing> Picture::Plain(uint32_t argb) {
     auto drawing = std::make_shared<Drawing>();
     drawing->base = argb;
     return drawing;
+}
+
+std::shared_ptr<const Picture::Drawing> Picture::KeptDrawing() const {
+    std::lock_guard lock(realizeMutex);
+    return pixels_.load(std::memory_order_relaxed) ? nullptr : drawing_;
 }
 
 bool Picture::Realize() const {

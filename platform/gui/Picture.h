@@ -128,7 +128,9 @@ private:
     static std::shared_ptr<const Drawing> Plain(uint32_t argb);
     // Makes the pixels of a picture whose drawing was kept; false without memory.
     bool Realize() const;
-    // Pixels, or a drawing to make them from.
+    // The drawing kept while the pixels are not made yet; none once they are.
+    std::shared_ptr<const Drawing> KeptDrawing() const;
+    // Pixels, or a drawing to make them from (asked of its own picture only).
     bool HasPixels() const { return pixels_.load(std::memory_order_acquire) || drawing_; }
 
     // The pixels alone, without an image object around them: a long file list

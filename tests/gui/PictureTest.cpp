@@ -417,17 +417,22 @@ TEST(PictureKeptDrawing, GivesThePixelsTheCallsWouldHaveGivenAtOnce) {
     EXPECT_EQ(ImageOf(*row).pixel(15, 15), kBlackPixel);
 }
 
-TEST(PictureKeptDrawing, TwoThreadsAskingAtOnceGetTheSamePixels) {
+TEST(PictureKeptDrawing, TwoThreadsReadingOnePictureAtOnceSeeTheSame) {
     for (int round = 0; round < 20; ++round) {
         auto p = NewPicture(16, 16, 32);
         p->Graphics()->FillRect(0, 0, 16, 8);
         const uint32_t* seen[2] = {};
-        std::thread other([&] { seen[0] = std::as_const(*p).Pixels(); });
+        PicturePtr copy = NewPicture(16, 16, 32);
+        std::thread other([&] {
+            copy->Graphics()->DrawPicture(p, 0, 0, 16, 16, 0, 0, 16, 16);
+            seen[0] = std::as_const(*p).Pixels();
+        });
         seen[1] = std::as_const(*p).Pixels();
         other.join();
         ASSERT_NE(seen[1], nullptr);
         EXPECT_EQ(seen[0], seen[1]);
         EXPECT_EQ(seen[1][0], 0xFF000000u);
         EXPECT_EQ(seen[1][16 * 16 - 1], 0xFFFFFFFFu);
+        EXPECT_TRUE(SamePixels(*copy, *p));
     }
 }
