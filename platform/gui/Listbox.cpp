@@ -33,9 +33,7 @@ class Listbox::RowModel : public QAbstractTableModel {
 public:
     explicit RowModel(const Listbox& owner) : owner_(owner) {}
 
-    int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : owner_.ListCount();
-    }
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : shown_; }
     int columnCount(const QModelIndex& parent = {}) const override {
         return parent.isValid() ? 0 : std::max(1, owner_.columnCount_);
     }
@@ -44,7 +42,7 @@ public:
         return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
     }
     QVariant data(const QModelIndex& index, int role) const override {
-        if (!index.isValid() || index.row() >= owner_.ListCount()) return {};
+        if (!index.isValid() || index.row() >= shown_) return {};
         const Row& r = owner_.rows_[static_cast<size_t>(index.row())];
         const auto column = static_cast<size_t>(index.column());
         if (role == Qt::DisplayRole && index.column() < owner_.columnCount_)
@@ -53,15 +51,31 @@ public:
         return {};
     }
 
-    // The view learns of each change as it is made.
+    // The view learns of each change as it is made, except rows added while a drop
+    // is delivered: it learns of those at once when the drop's handler is done.
     void beginAdd(int row) { beginInsertRows({}, row, row); }
-    void endAdd() { endInsertRows(); }
+    void endAdd() {
+        shown_ = owner_.ListCount();
+        endInsertRows();
+    }
+    void showAdded() {
+        if (shown_ >= owner_.ListCount()) return;
+        beginInsertRows({}, shown_, owner_.ListCount() - 1);
+        shown_ = owner_.ListCount();
+        endInsertRows();
+    }
     void beginReset() { beginResetModel(); }
-    void endReset() { endResetModel(); }
-    void rowChanged(int row) { emit dataChanged(index(row, 0), index(row, columnCount() - 1)); }
+    void endReset() {
+        shown_ = owner_.ListCount();
+        endResetModel();
+    }
+    void rowChanged(int row) {
+        if (row < shown_) emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    }
 
 private:
     const Listbox& owner_;
+    int shown_ = 0;  // the rows the view has learnt of
 };
 
 namespace {
@@ -212,12 +226,12 @@ void Listbox::showRow(int32_t index) {
 
 void Listbox::AddRow(const String& text) {
     if (Marshal([this, text] { AddRow(text); })) return;
-    model_->beginAdd(ListCount());
+    if (!delivering_) model_->beginAdd(ListCount());
     Row& r = rows_.emplace_back();
     r.first.text = text;
     r.resize(columnCount_);
     lastIndex_ = ListCount() - 1;
-    model_->endAdd();
+    if (!delivering_) model_->endAdd();
 }
 
 void Listbox::DeleteAllRows() {
@@ -356,5 +370,17 @@ bool Listbox::AcceptsDrop(const FolderItem& file) const {
 void Listbox::DeliverDrop(std::vector<FolderItemPtr> items, int32_t action) {
     if (items.empty()) return;
     DragItem drag(std::move(items));
+    // A drop of a whole mailbox adds its rows in one go; the view learns of them
+    // together, even when the handler throws.
+    struct Delivering {
+        Listbox& list;
+        bool outer;
+        explicit Delivering(Listbox& l) : list(l), outer(!l.delivering_) { list.delivering_ = true; }
+        ~Delivering() {
+            if (!outer) return;
+            list.delivering_ = false;
+            list.model_->showAdded();
+        }
+    } delivering(*this);
     RaiseEvent<DragItem&, int32_t>("DropObject", drag, action);
 }

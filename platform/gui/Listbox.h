@@ -2,7 +2,8 @@
 // A list of rows: each row has a text per column, a tag per cell (any value; a
 // file list keeps its FolderItemPtr there) and a picture shown before its text,
 // drawn at 16 x 16. Rows and columns count from 0. The rows live here only: the
-// Qt view reads them through a model and paints the pictures as they are.
+// Qt view reads them through a model and paints the pictures as they are. The
+// rows a drop's handler adds reach the view together when the handler is done.
 #include <any>
 #include <cstdint>
 #include <deque>
@@ -94,6 +95,7 @@ private:
     bool scrollBarVertical_ = true;
     bool scrollBarHorizontal_ = false;
     std::vector<String> acceptedTypes_;
+    bool delivering_ = false;  // a drop's handler runs
     // Goes before the widget may: the view then reads an empty model.
     std::unique_ptr<RowModel> model_;
 };

@@ -10,8 +10,10 @@
 #include <QUrl>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "GuiTestSupport.h"
 #include "platform/gui/DragItem.h"
@@ -284,6 +286,49 @@ TEST_F(ControlsTest, DeliverDropRaisesDropObjectOncePerDrop) {
     list->DeliverDrop({nullptr, FolderItem::FromPath("/tmp/x.emlx"), nullptr});
     EXPECT_EQ(drops, 1);
     EXPECT_EQ(available, (std::vector<bool>{false, true, false}));
+}
+
+TEST_F(ControlsTest, TheViewShowsEveryRowADropAddedAsItWasLeftEvenWhenTheHandlerThrows) {
+    // What the handler does at each item: add a row, change it after adding it;
+    // "clear" empties the list first, "throw" ends the handler.
+    const struct {
+        const char* what;
+        std::vector<const char*> steps;
+    } cases[] = {
+        {"rows added and changed", {"add", "add", "add"}},
+        {"the handler throws halfway", {"add", "add", "throw", "add"}},
+        {"the list is cleared halfway", {"add", "clear", "add", "add"}},
+    };
+    for (const auto& c : cases) {
+        auto list = std::make_shared<Listbox>();
+        QAbstractItemModel* rows = static_cast<QTreeView*>(list->Widget())->model();
+        list->AddRow("there before");
+        list->_InstallInstanceEventHandler(
+            "DropObject", std::function<void(DragItem&, int32_t)>([&](DragItem& d, int32_t) {
+                size_t i = 0;
+                do {
+                    const std::string step = c.steps[i++];
+                    if (step == "throw") throw std::runtime_error("the handler failed");
+                    if (step == "clear") list->DeleteAllRows();
+                    list->AddRow("added");
+                    list->SetCell(list->LastIndex(), 0, "row " + std::to_string(i));
+                    list->SetRowPicture(list->LastIndex(), NewPicture(16, 16, 32));
+                } while (d.NextItem());
+            }));
+        std::vector<FolderItemPtr> items(c.steps.size(), FolderItem::FromPath("/tmp/x.emlx"));
+        try {
+            list->DeliverDrop(items);
+        } catch (const std::runtime_error&) {}
+        ASSERT_EQ(rows->rowCount(), list->ListCount()) << c.what;
+        for (int r = 0; r < list->ListCount(); ++r) {
+            EXPECT_EQ(rows->index(r, 0).data().toString().toStdString(), list->Cell(r, 0))
+                << c.what << " " << r;
+            EXPECT_EQ(rows->index(r, 0).data(Qt::DecorationRole).isValid(), list->RowPicture(r) != nullptr)
+                << c.what << " " << r;
+        }
+        list->AddRow("after");  // and a row added afterwards reaches the view at once
+        EXPECT_EQ(rows->rowCount(), list->ListCount()) << c.what;
+    }
 }
 
 // The text a widget shows fits inside it with the font the widget has.
