@@ -29,7 +29,7 @@ using gui_detail::ToQString;
 
 // The rows as the view reads them: the control's own rows, not a copy. The
 // decoration is the row's picture itself, which the delegate paints.
-class Listbox::RowModel : public QAbstractTableModel {
+class Listbox::RowModel final : public QAbstractTableModel {
 public:
     explicit RowModel(const Listbox& owner) : owner_(owner) {}
 
@@ -83,9 +83,10 @@ public:
 
 private:
     void showAdded() {
-        if (shown_ >= owner_.ListCount()) return;
-        beginInsertRows({}, shown_, owner_.ListCount() - 1);
-        shown_ = owner_.ListCount();
+        const int count = owner_.ListCount();
+        if (shown_ >= count) return;
+        beginInsertRows({}, shown_, count - 1);
+        shown_ = count;
         endInsertRows();
     }
 
