@@ -29,10 +29,28 @@ using gui_detail::ToQString;
 
 // The rows as the view reads them: the control's own rows, not a copy. The
 // decoration is the row's picture itself, which the delegate paints.
-class Listbox::RowModel : public QAbstractTableModel {
+class Listbox::RowModel final : public QAbstractTableModel {
 public:
     explicit RowModel(const Listbox& owner) : owner_(owner) {}
 
+    // The rows added while an update is open reach the view in one notice when the
+    // outermost update ends, by return or by throw. Updates may nest: a drop's
+    // handler adds each row in an update of its own.
+    class Update {
+    public:
+        explicit Update(RowModel& model) : model_(model) { ++model_.updates_; }
+        ~Update() {
+            if (--model_.updates_ == 0) model_.showAdded();
+        }
+        Update(const Update&) = delete;
+        Update& operator=(const Update&) = delete;
+
+    private:
+        RowModel& model_;
+    };
+
+    // The rows the view has been told of. The list's own count runs ahead of it
+    // only while an update is open.
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : shown_; }
     int columnCount(const QModelIndex& parent = {}) const override {
         return parent.isValid() ? 0 : std::max(1, owner_.columnCount_);
@@ -42,7 +60,7 @@ public:
         return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
     }
     QVariant data(const QModelIndex& index, int role) const override {
-        if (!index.isValid() || index.row() >= shown_) return {};
+        if (!index.isValid() || index.row() >= rowCount()) return {};
         const Row& r = owner_.rows_[static_cast<size_t>(index.row())];
         const auto column = static_cast<size_t>(index.column());
         if (role == Qt::DisplayRole && index.column() < owner_.columnCount_)
@@ -51,31 +69,30 @@ public:
         return {};
     }
 
-    // The view learns of each change as it is made, except rows added while a drop
-    // is delivered: it learns of those at once when the drop's handler is done.
-    void beginAdd(int row) { beginInsertRows({}, row, row); }
-    void endAdd() {
-        shown_ = owner_.ListCount();
-        endInsertRows();
-    }
-    void showAdded() {
-        if (shown_ >= owner_.ListCount()) return;
-        beginInsertRows({}, shown_, owner_.ListCount() - 1);
-        shown_ = owner_.ListCount();
-        endInsertRows();
-    }
+    // Clearing the rows or changing the columns tells the view of every row, even
+    // while an update is open.
     void beginReset() { beginResetModel(); }
     void endReset() {
         shown_ = owner_.ListCount();
         endResetModel();
     }
+    // A change to a row the view has not been told of yet reaches it with the row.
     void rowChanged(int row) {
-        if (row < shown_) emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+        if (row < rowCount()) emit dataChanged(index(row, 0), index(row, columnCount() - 1));
     }
 
 private:
+    void showAdded() {
+        const int count = owner_.ListCount();
+        if (shown_ >= count) return;
+        beginInsertRows({}, shown_, count - 1);
+        shown_ = count;
+        endInsertRows();
+    }
+
     const Listbox& owner_;
-    int shown_ = 0;  // the rows the view has learnt of
+    int shown_ = 0;
+    int updates_ = 0;  // open updates
 };
 
 namespace {
@@ -226,12 +243,11 @@ void Listbox::showRow(int32_t index) {
 
 void Listbox::AddRow(const String& text) {
     if (Marshal([this, text] { AddRow(text); })) return;
-    if (!delivering_) model_->beginAdd(ListCount());
+    RowModel::Update update(*model_);
     Row& r = rows_.emplace_back();
     r.first.text = text;
     r.resize(columnCount_);
     lastIndex_ = ListCount() - 1;
-    if (!delivering_) model_->endAdd();
 }
 
 void Listbox::DeleteAllRows() {
@@ -371,16 +387,7 @@ void Listbox::DeliverDrop(std::vector<FolderItemPtr> items, int32_t action) {
     if (items.empty()) return;
     DragItem drag(std::move(items));
     // A drop of a whole mailbox adds its rows in one go; the view learns of them
-    // together, even when the handler throws.
-    struct Delivering {
-        Listbox& list;
-        bool outer;
-        explicit Delivering(Listbox& l) : list(l), outer(!l.delivering_) { list.delivering_ = true; }
-        ~Delivering() {
-            if (!outer) return;
-            list.delivering_ = false;
-            list.model_->showAdded();
-        }
-    } delivering(*this);
+    // together.
+    RowModel::Update update(*model_);
     RaiseEvent<DragItem&, int32_t>("DropObject", drag, action);
 }

@@ -95,7 +95,6 @@ private:
     bool scrollBarVertical_ = true;
     bool scrollBarHorizontal_ = false;
     std::vector<String> acceptedTypes_;
-    bool delivering_ = false;  // a drop's handler runs
     // Goes before the widget may: the view then reads an empty model.
     std::unique_ptr<RowModel> model_;
 };

@@ -331,6 +331,55 @@ TEST_F(ControlsTest, TheViewShowsEveryRowADropAddedAsItWasLeftEvenWhenTheHandler
     }
 }
 
+TEST_F(ControlsTest, ADropsRowsReachTheViewInOneNoticeWhenTheOutermostDropEnds) {
+    // What the handler does at each item: add a row; deliver a drop of its own,
+    // whose handler adds a row and throws; or nothing.
+    const struct {
+        const char* what;
+        std::vector<const char*> steps;
+        int notices;
+    } cases[] = {
+        {"rows added", {"add", "add", "add"}, 1},
+        {"a drop within the drop throws", {"add", "inner", "add"}, 1},
+        {"no row added", {"none"}, 0},
+    };
+    for (const auto& c : cases) {
+        auto list = std::make_shared<Listbox>();
+        QAbstractItemModel* rows = static_cast<QTreeView*>(list->Widget())->model();
+        list->AddRow("there before");
+        int notices = 0;
+        QObject::connect(rows, &QAbstractItemModel::rowsInserted, [&notices] { ++notices; });
+        bool inner = false;
+        std::vector<int> shown;  // the view's row count after each step
+        list->_InstallInstanceEventHandler(
+            "DropObject", std::function<void(DragItem&, int32_t)>([&](DragItem& d, int32_t) {
+                if (inner) {
+                    list->AddRow("inner");
+                    throw std::runtime_error("the inner handler failed");
+                }
+                size_t i = 0;
+                do {
+                    const std::string step = c.steps[i++];
+                    if (step == "add") list->AddRow("added");
+                    if (step == "inner") {
+                        inner = true;
+                        EXPECT_THROW(list->DeliverDrop({FolderItem::FromPath("/tmp/y.emlx")}),
+                                     std::runtime_error);
+                        inner = false;
+                    }
+                    shown.push_back(rows->rowCount());
+                } while (d.NextItem());
+            }));
+        list->DeliverDrop(std::vector<FolderItemPtr>(c.steps.size(), FolderItem::FromPath("/tmp/x.emlx")));
+        EXPECT_EQ(shown, std::vector<int>(c.steps.size(), 1)) << c.what;
+        EXPECT_EQ(notices, c.notices) << c.what;
+        EXPECT_EQ(rows->rowCount(), list->ListCount()) << c.what;
+        list->AddRow("after");
+        EXPECT_EQ(notices, c.notices + 1) << c.what;
+        EXPECT_EQ(rows->rowCount(), list->ListCount()) << c.what;
+    }
+}
+
 // The text a widget shows fits inside it with the font the widget has.
 bool textFits(QWidget* w, const QString& text, int flags, int width) {
     const QRect r = QFontMetrics(w->font()).boundingRect(QRect(0, 0, width, 1 << 20), flags, text);
