@@ -205,6 +205,18 @@ void AppendBody(String& record, std::string_view body) {
     record += LF;
 }
 
+// The whole of an attachment file, or false when it cannot be opened, one read
+// cannot take it whole, or a read fails: nothing cut off is ever put in. The file
+// is closed when this returns.
+bool ReadWholeFile(const FolderItem& file, String& data) {
+    const std::shared_ptr<BinaryStream> stream = file.OpenAsBinaryFile(false);
+    if (!stream) return false;
+    const int64_t length = stream->Length();
+    if (length >= kMaxAttachmentBytes) return false;
+    data = stream->Read(length);
+    return static_cast<int64_t>(data.size()) == length && stream->LastErrorCode() == 0;
+}
+
 const char* const kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -314,13 +326,16 @@ bool ConvertThread::ReadMessage(const FolderItemPtr& f, String& message) {
         countLine += stream->Read(1);
         YieldToScheduler();
     } while (!(countLine.size() && countLine.back() == LF) && !stream->Eof());
+    // Also after a read that failed.
     if (stream->Eof()) return false;
 
     countLine.pop_back();
     // A negative count reads nothing, like 0.
     message = stream->Read(CInt32(Val(countLine)));
     stream->Close();
-    return true;
+    // A read that failed partway gives bytes that are not the message; the end of
+    // the file only cuts the message short.
+    return stream->LastErrorCode() == 0;
 }
 
 // Lines are views into the message; only a line that takes continuation lines
@@ -466,24 +481,14 @@ String ConvertThread::MergeAttachments(const FolderItemPtr& f, const String& bod
     const int64_t lastPiece = static_cast<int64_t>(pieces.size()) - 1;
     for (const FolderItemPtr& a : *attachments) {
         const int32_t part = CInt32(Val(NthField(a->Name(), ".", 2)));
-        if (part >= 1 && part <= lastPiece) {
-            if (auto stream = a->OpenAsBinaryFile(false)) {
-                const int64_t length = stream->Length();
-                // A file one read cannot take whole is passed over: nothing truncated
-                // is ever written.
-                if (length < kMaxAttachmentBytes) {
-                    String data = stream->Read(length);
-                    stream.reset();
-                    if (static_cast<int64_t>(data.size()) == length) {
-                        String& piece = pieces[static_cast<size_t>(part)];
-                        piece = REOLTrim(std::move(piece));
-                        piece.reserve(piece.size() + data.size() + 3);
-                        piece += "\n\n";
-                        piece += data;
-                        piece += LF;
-                    }
-                }
-            }
+        String data;
+        if (part >= 1 && part <= lastPiece && ReadWholeFile(*a, data)) {
+            String& piece = pieces[static_cast<size_t>(part)];
+            piece = REOLTrim(std::move(piece));
+            piece.reserve(piece.size() + data.size() + 3);
+            piece += "\n\n";
+            piece += data;
+            piece += LF;
         }
         YieldToScheduler();
     }

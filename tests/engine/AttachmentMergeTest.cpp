@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineTestSupport.h"
+#include "support/StreamFaults.h"
 
 using namespace enginetest;
 using testsupport::Emlx;
@@ -42,6 +43,14 @@ std::string MergedBody(const std::string& messageName, const std::vector<Attachm
 
 const std::string kPart1 = "\nContent-Type: text/plain\n\nhi\n";
 const std::string kPart2 = "\nContent-Type: image/png\n\n";
+
+// A test name made of a case's name.
+template <class Case>
+std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
+    std::string n;
+    for (char c : std::string(info.param.name)) n += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return n;
+}
 
 struct MergeCase {
     const char* name;
@@ -97,12 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"7.2.emlxpart", std::string("\r\n\0\xff--B\n\n", 8)}},
                   "pre\n--B" + kPart1 + "--B\nContent-Type: image/png\n\n" +
                       std::string("\r\n\0\xff--B\n\n", 8) + "\n--B--\n"}),
-    [](const auto& info) {
-        std::string n;
-        for (char c : std::string(info.param.name))
-            n += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-        return n;
-    });
+    CaseName<MergeCase>);
 
 TEST(AttachmentMerge, BoundaryForms) {
     const std::string date = "Date: Tue, 5 Jun 2007 10:04:09 +0200\n";
@@ -138,6 +142,22 @@ TEST(AttachmentMerge, BoundaryForms) {
         const std::string body = MergedBody("7.partial.emlx", {{"7.2.emlxpart", "DATA"}},
                                             date + c.contentType + "\n", withBoundary(kBody));
         EXPECT_EQ(body, withBoundary(c.merged ? kWithData : kBody));
+    }
+}
+
+// An attachment file whose read fails partway is passed over like one that cannot
+// be opened, through the buffer or read straight; the others still go in.
+TEST(AttachmentMerge, AFileWhoseReadFailsIsPassedOver) {
+    const struct {
+        size_t size;
+        int64_t goodBytes;
+    } cases[] = {{10, 0}, {10, 3}, {200000, 70000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        testsupport::FailingReads failing("7.1.emlxpart", c.goodBytes);
+        EXPECT_EQ(MergedBody("7.partial.emlx",
+                             {{"7.1.emlxpart", std::string(c.size, 'x')}, {"7.2.emlxpart", "DATA"}}),
+                  kWithData);
     }
 }
 
