@@ -255,12 +255,14 @@ void ConvertThread::Event_Run() {
     // A step of 0 reports nothing.
     auto reportDue = [step](int64_t n) { return step != 0 && n % step == 0; };
 
-    // The records gathered by the stream go out before the sheet closes, so a
-    // failure there is reported too.
-    auto flushed = [this] { return !OutputStream || OutputStream->Flush(); };
+    // The mbox is closed before the sheet: the records gathered by the stream go
+    // out there, and a network file system or a quota may report a failed write
+    // only at the close.
+    auto closed = [this] { return !OutputStream || OutputStream->Close(); };
     auto stopOnFailedWrite = [this] {
         // The file holds the whole records written so far; tell the user rather
         // than report success.
+        if (OutputStream) OutputStream->Close();
         Deref(ProgressWin).Close();
         Deref(MainWin).WriteFailed();
     };
@@ -276,13 +278,13 @@ void ConvertThread::Event_Run() {
         if (writeFailed_) return stopOnFailedWrite();
         if (due) Deref(ProgressWin).ChangeProgress(static_cast<int32_t>(n), static_cast<int32_t>(total));
         if (Deref(ProgressWin).Canceled()) {
-            if (!flushed()) return stopOnFailedWrite();
+            if (!closed()) return stopOnFailedWrite();
             ProgressWin->Close();
             return;
         }
         YieldToScheduler();
     }
-    if (!flushed()) return stopOnFailedWrite();
+    if (!closed()) return stopOnFailedWrite();
     Deref(ProgressWin).Close();
     Deref(MainWin).Done();
 }

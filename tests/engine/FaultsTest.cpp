@@ -1,6 +1,9 @@
 // Input files that change or turn bad between the drop and the conversion.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <fstream>
 #include <thread>
 
@@ -68,6 +71,21 @@ TEST(Faults, AMessageFileWhoseReadFailsGivesNoRecord) {
         EXPECT_EQ(run.mbox, expected);
         EXPECT_EQ(run.done, 1);
     }
+}
+
+// The headless converter exits 1 when the close of its mbox fails; the records
+// written before it stay.
+TEST(Faults, ConvertFilesExitsOneWhenTheCloseFails) {
+    TempDir dir;
+    const std::string message = kDate + "\none\n";
+    WriteFile(dir / "1.emlx", Emlx(message));
+    const std::string command = std::string("'") + ORNITREL_CONVERT_FILES_FAILING_CLOSE + "' '" +
+                                (dir / "out").string() + "' '" + (dir / "1.emlx").string() +
+                                "' >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(testsupport::ReadFile(dir / "out" / "mbox"), RecordOf(message));
 }
 
 // A file that grows while the run goes on gives the message its count line names.
