@@ -205,6 +205,37 @@ void AppendBody(String& record, std::string_view body) {
     record += LF;
 }
 
+// The boundary at `at` is a delimiter line when it stands at the body's first
+// byte or right after an LF, and a line end, a blank, a tab, "--" or the end of
+// the body follows it.
+bool IsDelimiterLine(std::string_view body, size_t at, size_t length) {
+    if (at > 0 && body[at - 1] != LF) return false;
+    const size_t after = at + length;
+    if (after == body.size()) return true;
+    const char next = body[after];
+    return next == LF || next == CR || next == ' ' || next == '\t' || body.substr(after, 2) == "--";
+}
+
+// The body cut at its delimiter lines only: the boundary inside a longer one
+// ("B" in "B_alt"), mid-line or at the start of a longer word cuts nothing, so
+// piece n is the n-th top-level part. Joined with the boundary, the pieces give
+// the body back.
+std::vector<String> CutAtDelimiterLines(std::string_view body, std::string_view boundary) {
+    std::vector<String> pieces;
+    size_t start = 0;
+    for (size_t at = body.find(boundary); at != std::string_view::npos;) {
+        if (!IsDelimiterLine(body, at, boundary.size())) {
+            at = body.find(boundary, at + 1);
+            continue;
+        }
+        pieces.emplace_back(body.substr(start, at - start));
+        start = at + boundary.size();
+        at = body.find(boundary, start);
+    }
+    pieces.emplace_back(body.substr(start));
+    return pieces;
+}
+
 // The whole of an attachment file, or false when it cannot be opened, one read
 // cannot take it whole, or a read fails: nothing cut off is ever put in. The file
 // is closed when this returns.
@@ -479,7 +510,7 @@ String ConvertThread::MergeAttachments(const FolderItemPtr& f, const String& bod
     // Without a boundary there are no parts to fill.
     if (attachments->empty() || boundary.empty()) return body;
 
-    std::vector<String> pieces = Split(body, boundary);
+    std::vector<String> pieces = CutAtDelimiterLines(body, boundary);
     const int64_t lastPiece = static_cast<int64_t>(pieces.size()) - 1;
     for (const FolderItemPtr& a : *attachments) {
         const int32_t part = CInt32(Val(NthField(a->Name(), ".", 2)));
