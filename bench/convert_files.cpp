@@ -4,7 +4,7 @@
 // creates the folder OUT with its "mbox" file, runs the real ConvertThread and
 // prints what it did. A lone "-" for the files reads their paths from standard
 // input, one per line, for lists longer than a command line takes. Exit status: 0 every record written, 1 a
-// write failed, 2 OUT could not be created, 3 wrong arguments.
+// write failed (the close of the mbox too), 2 OUT could not be created, 3 wrong arguments.
 #include <chrono>
 #include <cstdio>
 #include <iostream>

@@ -205,6 +205,49 @@ void AppendBody(String& record, std::string_view body) {
     record += LF;
 }
 
+// The boundary at `at` is a delimiter line when it stands at the body's first
+// byte or right after an LF, and a line end, a blank, a tab, "--" or the end of
+// the body follows it.
+bool IsDelimiterLine(std::string_view body, size_t at, size_t length) {
+    if (at > 0 && body[at - 1] != LF) return false;
+    const size_t after = at + length;
+    if (after == body.size()) return true;
+    const char next = body[after];
+    return next == LF || next == CR || next == ' ' || next == '\t' || body.substr(after, 2) == "--";
+}
+
+// The body cut at its delimiter lines only: the boundary inside a longer one
+// ("B" in "B_alt"), mid-line or at the start of a longer word cuts nothing, so
+// piece n is the n-th top-level part. Joined with the boundary, the pieces give
+// the body back.
+std::vector<String> CutAtDelimiterLines(std::string_view body, std::string_view boundary) {
+    std::vector<String> pieces;
+    size_t start = 0;
+    for (size_t at = body.find(boundary); at != std::string_view::npos;) {
+        if (!IsDelimiterLine(body, at, boundary.size())) {
+            at = body.find(boundary, at + 1);
+            continue;
+        }
+        pieces.emplace_back(body.substr(start, at - start));
+        start = at + boundary.size();
+        at = body.find(boundary, start);
+    }
+    pieces.emplace_back(body.substr(start));
+    return pieces;
+}
+
+// The whole of an attachment file, or false when it cannot be opened, one read
+// cannot take it whole, or a read fails: nothing cut off is ever put in. The file
+// is closed when this returns.
+bool ReadWholeFile(const FolderItem& file, String& data) {
+    const std::shared_ptr<BinaryStream> stream = file.OpenAsBinaryFile(false);
+    if (!stream) return false;
+    const int64_t length = stream->Length();
+    if (length >= kMaxAttachmentBytes) return false;
+    data = stream->Read(length);
+    return static_cast<int64_t>(data.size()) == length && stream->LastErrorCode() == 0;
+}
+
 const char* const kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -243,12 +286,14 @@ void ConvertThread::Event_Run() {
     // A step of 0 reports nothing.
     auto reportDue = [step](int64_t n) { return step != 0 && n % step == 0; };
 
-    // The records gathered by the stream go out before the sheet closes, so a
-    // failure there is reported too.
-    auto flushed = [this] { return !OutputStream || OutputStream->Flush(); };
+    // The mbox is closed before the sheet: the records gathered by the stream go
+    // out there, and a network file system or a quota may report a failed write
+    // only at the close.
+    auto closed = [this] { return !OutputStream || OutputStream->Close(); };
     auto stopOnFailedWrite = [this] {
         // The file holds the whole records written so far; tell the user rather
         // than report success.
+        if (OutputStream) OutputStream->Close();
         Deref(ProgressWin).Close();
         Deref(MainWin).WriteFailed();
     };
@@ -264,13 +309,13 @@ void ConvertThread::Event_Run() {
         if (writeFailed_) return stopOnFailedWrite();
         if (due) Deref(ProgressWin).ChangeProgress(static_cast<int32_t>(n), static_cast<int32_t>(total));
         if (Deref(ProgressWin).Canceled()) {
-            if (!flushed()) return stopOnFailedWrite();
+            if (!closed()) return stopOnFailedWrite();
             ProgressWin->Close();
             return;
         }
         YieldToScheduler();
     }
-    if (!flushed()) return stopOnFailedWrite();
+    if (!closed()) return stopOnFailedWrite();
     Deref(ProgressWin).Close();
     Deref(MainWin).Done();
 }
@@ -314,13 +359,16 @@ bool ConvertThread::ReadMessage(const FolderItemPtr& f, String& message) {
         countLine += stream->Read(1);
         YieldToScheduler();
     } while (!(countLine.size() && countLine.back() == LF) && !stream->Eof());
+    // Also after a read that failed.
     if (stream->Eof()) return false;
 
     countLine.pop_back();
     // A negative count reads nothing, like 0.
     message = stream->Read(CInt32(Val(countLine)));
     stream->Close();
-    return true;
+    // A read that failed partway gives bytes that are not the message; the end of
+    // the file only cuts the message short.
+    return stream->LastErrorCode() == 0;
 }
 
 // Lines are views into the message; only a line that takes continuation lines
@@ -462,28 +510,18 @@ String ConvertThread::MergeAttachments(const FolderItemPtr& f, const String& bod
     // Without a boundary there are no parts to fill.
     if (attachments->empty() || boundary.empty()) return body;
 
-    std::vector<String> pieces = Split(body, boundary);
+    std::vector<String> pieces = CutAtDelimiterLines(body, boundary);
     const int64_t lastPiece = static_cast<int64_t>(pieces.size()) - 1;
     for (const FolderItemPtr& a : *attachments) {
         const int32_t part = CInt32(Val(NthField(a->Name(), ".", 2)));
-        if (part >= 1 && part <= lastPiece) {
-            if (auto stream = a->OpenAsBinaryFile(false)) {
-                const int64_t length = stream->Length();
-                // A file one read cannot take whole is passed over: nothing truncated
-                // is ever written.
-                if (length < kMaxAttachmentBytes) {
-                    String data = stream->Read(length);
-                    stream.reset();
-                    if (static_cast<int64_t>(data.size()) == length) {
-                        String& piece = pieces[static_cast<size_t>(part)];
-                        piece = REOLTrim(std::move(piece));
-                        piece.reserve(piece.size() + data.size() + 3);
-                        piece += "\n\n";
-                        piece += data;
-                        piece += LF;
-                    }
-                }
-            }
+        String data;
+        if (part >= 1 && part <= lastPiece && ReadWholeFile(*a, data)) {
+            String& piece = pieces[static_cast<size_t>(part)];
+            piece = REOLTrim(std::move(piece));
+            piece.reserve(piece.size() + data.size() + 3);
+            piece += "\n\n";
+            piece += data;
+            piece += LF;
         }
         YieldToScheduler();
     }

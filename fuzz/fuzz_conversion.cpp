@@ -15,15 +15,32 @@
 
 namespace {
 
-const std::filesystem::path& WorkDir() {
-    static const std::filesystem::path dir = [] {
-        std::filesystem::path base =
+// The folder of this process's files, removed again when the process exits
+// (libFuzzer ends a run with exit) or gives up on a broken mbox.
+class WorkFolder {
+public:
+    WorkFolder() {
+        const std::filesystem::path base =
             std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
-        auto d = base / ("ornitrel-fuzz-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(d);
-        return d;
-    }();
-    return dir;
+        path_ = base / ("ornitrel-fuzz-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(path_);
+    }
+    ~WorkFolder() { Remove(); }
+    WorkFolder(const WorkFolder&) = delete;
+    WorkFolder& operator=(const WorkFolder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    void Remove() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+
+private:
+    std::filesystem::path path_;
+};
+
+WorkFolder& Work() {
+    static WorkFolder folder;
+    return folder;
 }
 
 void Write(const std::filesystem::path& p, const std::string& bytes) {
@@ -32,7 +49,8 @@ void Write(const std::filesystem::path& p, const std::string& bytes) {
 }
 
 void Fail(const char* what, const std::string& mbox) {
-    std::fprintf(stderr, "mbox invariant broken: %s\n---\n%s\n---\n", what, mbox.c_str());
+    std::fprintf(stderr, "conversion fuzzer: %s\n---\n%s\n---\n", what, mbox.c_str());
+    Work().Remove();  // the input that shows it is libFuzzer's artifact
     std::abort();
 }
 
@@ -51,7 +69,7 @@ void Check(const std::string& mbox) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);
-    const auto& dir = WorkDir();
+    const auto& dir = Work().path();
     for (const auto& e : std::filesystem::directory_iterator(dir)) std::filesystem::remove_all(e.path());
 
     const bool partial = in.ConsumeBool();
@@ -82,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         thread->Event_Run();
     }
     // Nothing here makes a write fail.
-    if (owner->failed) std::abort();
+    if (owner->failed) Fail("a write failed", "");
     std::ifstream mbox(out, std::ios::binary);
     std::stringstream s;
     s << mbox.rdbuf();

@@ -1,12 +1,14 @@
 #include "platform/core/Streams.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -15,12 +17,21 @@ constexpr size_t kBufferSize = 64 * 1024;
 // says it holds, so a huge count on a small file allocates little.
 constexpr size_t kReadChunk = 1024 * 1024;
 
+std::atomic<stream_test_hooks::ReadCall> readCall{nullptr};
+std::atomic<stream_test_hooks::CloseCall> closeCall{nullptr};
+
 ssize_t readRetry(int fd, char* p, size_t n) {
+    const stream_test_hooks::ReadCall call = readCall.load(std::memory_order_acquire);
     for (;;) {
-        ssize_t r = ::read(fd, p, n);
+        ssize_t r = call ? call(fd, p, n) : ::read(fd, p, n);
         if (r < 0 && errno == EINTR) continue;
         return r;
     }
+}
+
+int closeFile(int fd) {
+    const stream_test_hooks::CloseCall call = closeCall.load(std::memory_order_acquire);
+    return call ? call(fd) : ::close(fd);
 }
 
 }  // namespace
@@ -64,6 +75,7 @@ bool BinaryStream::fill() {
     ssize_t r = readRetry(fd_, buf_.get(), kBufferSize);
     if (r <= 0) {
         bufLen_ = 0;
+        if (r < 0) failed(errno);
         atEnd_ = true;
         return false;
     }
@@ -108,6 +120,7 @@ String BinaryStream::Read(int64_t count) {
         size_t got = 0;
         while (got < chunk) {
             ssize_t r = readRetry(fd_, out.data() + old + got, static_cast<size_t>(chunk - got));
+            if (r < 0) failed(errno);
             if (r <= 0) break;
             got += static_cast<size_t>(r);
         }
@@ -121,6 +134,12 @@ String BinaryStream::Read(int64_t count) {
     }
     if (out.capacity() - out.size() > kBufferSize) out.shrink_to_fit();
     return out;
+}
+
+// A read that fails ends the reading: what came before it is not the file.
+void BinaryStream::failed(int error) {
+    lastError_ = error ? error : EIO;
+    atEnd_ = true;
 }
 
 bool BinaryStream::Eof() const {
@@ -161,12 +180,12 @@ namespace {
 constexpr size_t kPendingLimit = 256 * 1024;
 }  // namespace
 
-void TextOutputStream::Close() {
-    if (fd_ >= 0) {
-        Flush();
-        ::close(fd_);
-    }
-    fd_ = -1;
+bool TextOutputStream::Close() {
+    if (fd_ < 0) return true;
+    const bool flushed = Flush();
+    // The descriptor is released even when close fails: closing it again could
+    // close a file another thread has opened since.
+    return closeFile(std::exchange(fd_, -1)) == 0 && flushed;
 }
 
 bool TextOutputStream::writeOut(const char* data, size_t size) {
@@ -216,3 +235,8 @@ bool TextOutputStream::Write(const String& text) {
     pendingEnds_.push_back(pending_.size());
     return true;
 }
+
+namespace stream_test_hooks {
+void SetReadCall(ReadCall call) { readCall.store(call, std::memory_order_release); }
+void SetCloseCall(CloseCall call) { closeCall.store(call, std::memory_order_release); }
+}  // namespace stream_test_hooks

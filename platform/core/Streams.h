@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 #include "platform/core/Text.h"
@@ -23,8 +24,12 @@ public:
     // or a read fails; "" for a count of 0 or less.
     String Read(int64_t count);
     // The framework's EOF (the C library owns that name as a macro): true when the
-    // position is at the end of the file, or the stream is closed.
+    // position is at the end of the file, after a failed read, or when the stream
+    // is closed.
     bool Eof() const;
+    // 0, or the error of a read that failed (not the end of the file): the bytes
+    // read are then not the file's. Nothing more is read after it.
+    int LastErrorCode() const { return lastError_; }
     // The file's length in bytes.
     int64_t Length() const;
     void Close();
@@ -32,7 +37,9 @@ public:
 private:
     explicit BinaryStream(int fd);
     bool fill();  // refills the buffer; false at the end or on error
+    void failed(int error);
     int fd_ = -1;
+    int lastError_ = 0;
     // Left uninitialised: zero-filling it for every file costs more than the read.
     std::unique_ptr<char[]> buf_;
     size_t bufLen_ = 0;
@@ -61,8 +68,11 @@ public:
     bool Flush();
     // Bytes of whole records in the file.
     int64_t BytesWritten() const { return written_; }
-    // Flushes (a failure there goes unreported: call Flush first) and closes.
-    void Close();
+    // Flushes and closes: the file's last write. False when a record could not be
+    // written whole or the close failed (a network file system or a quota may
+    // only report there a write it could not complete). The descriptor is given
+    // up either way, so closing again does nothing.
+    bool Close();
 
 private:
     explicit TextOutputStream(int fd);
@@ -72,3 +82,13 @@ private:
     String pending_;                   // whole records not yet written
     std::vector<size_t> pendingEnds_;  // where each of them ends in pending_
 };
+
+// Tests put their own read and close in place of the system's, to make a read or
+// a close fail as a failing disk or a network file system does; the program never
+// does. nullptr gives the system's own back.
+namespace stream_test_hooks {
+using ReadCall = ssize_t (*)(int fd, void* buffer, size_t count);
+using CloseCall = int (*)(int fd);
+void SetReadCall(ReadCall call);
+void SetCloseCall(CloseCall call);
+}  // namespace stream_test_hooks

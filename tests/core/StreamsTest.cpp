@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/core/Streams.h"
+#include "support/StreamFaults.h"
 #include "support/TestSupport.h"
 
 using testsupport::ReadFile;
@@ -80,6 +81,36 @@ TEST(BinaryStream, HugeCountOnSmallFile) {
     }
 }
 
+// A read that fails is not the end of the file: the stream says so, gives the
+// bytes before it and reads nothing more, byte by byte, through the buffer or
+// straight. The end of a file is no error.
+TEST(BinaryStream, AFailedReadIsAnErrorNotTheEnd) {
+    TempDir dir;
+    const std::string content = Pattern(300000);
+    WriteFile(dir / "f", content);
+    const struct {
+        const char* name;
+        int64_t goodBytes;
+        int64_t count;  // one read of this many bytes; 1 reads byte by byte
+    } cases[] = {{"byte by byte", 70000, 1}, {"buffered", 1000, 5000}, {"straight", 150000, 300000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::FailingReads failing("f", c.goodBytes);
+        auto s = BinaryStream::OpenForReading((dir / "f").string());
+        ASSERT_TRUE(s);
+        std::string got;
+        while (!s->Eof() && got.size() < content.size()) got += s->Read(c.count);
+        EXPECT_EQ(s->LastErrorCode(), EIO);
+        EXPECT_TRUE(got == content.substr(0, static_cast<size_t>(c.goodBytes)));
+        EXPECT_EQ(s->Read(1), "");
+    }
+    auto s = BinaryStream::OpenForReading((dir / "f").string());
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->Read(400000).size(), content.size());
+    EXPECT_TRUE(s->Eof());
+    EXPECT_EQ(s->LastErrorCode(), 0);
+}
+
 TEST(BinaryStream, EmptyFileAndClose) {
     TempDir dir;
     WriteFile(dir / "empty", "");
@@ -137,6 +168,30 @@ TEST(TextOutputStream, WritesBytesUnchangedAndTruncatesOnCreate) {
 
     EXPECT_FALSE(TextOutputStream::Create((dir / "no" / "such").string()));
     EXPECT_FALSE(TextOutputStream::Create(dir.path().string()));
+}
+
+// Closing is the last write: a close that fails, or a flush before it, is
+// reported. The descriptor goes with the first close, whatever its result, and is
+// never closed again.
+TEST(TextOutputStream, CloseReportsFailure) {
+    TempDir dir;
+    {
+        testsupport::FailingClose failing("mbox");
+        auto out = TextOutputStream::Create((dir / "mbox").string());
+        ASSERT_TRUE(out);
+        EXPECT_TRUE(out->Write("From x\n\n"));
+        EXPECT_FALSE(out->Close());
+        EXPECT_TRUE(out->Close());
+        EXPECT_FALSE(out->Write("late"));
+        out.reset();
+        EXPECT_EQ(failing.Closes(), 1);
+    }
+    EXPECT_EQ(ReadFile(dir / "mbox"), "From x\n\n");
+
+    auto full = TextOutputStream::Create("/dev/full");
+    if (!full) GTEST_SKIP() << "no /dev/full";
+    EXPECT_TRUE(full->Write("From x\n"));  // gathered
+    EXPECT_FALSE(full->Close());
 }
 
 TEST(TextOutputStream, FailedWriteOnFullDevice) {

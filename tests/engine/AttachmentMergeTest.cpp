@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineTestSupport.h"
+#include "support/StreamFaults.h"
 
 using namespace enginetest;
 using testsupport::Emlx;
@@ -42,6 +43,14 @@ std::string MergedBody(const std::string& messageName, const std::vector<Attachm
 
 const std::string kPart1 = "\nContent-Type: text/plain\n\nhi\n";
 const std::string kPart2 = "\nContent-Type: image/png\n\n";
+
+// A test name made of a case's name.
+template <class Case>
+std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
+    std::string n;
+    for (char c : std::string(info.param.name)) n += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return n;
+}
 
 struct MergeCase {
     const char* name;
@@ -97,12 +106,71 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"7.2.emlxpart", std::string("\r\n\0\xff--B\n\n", 8)}},
                   "pre\n--B" + kPart1 + "--B\nContent-Type: image/png\n\n" +
                       std::string("\r\n\0\xff--B\n\n", 8) + "\n--B--\n"}),
-    [](const auto& info) {
-        std::string n;
-        for (char c : std::string(info.param.name))
-            n += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-        return n;
-    });
+    CaseName<MergeCase>);
+
+// ---- where the body is cut: only at delimiter lines ----
+
+struct CutCase {
+    const char* name;
+    std::string body;
+    int part;  // the part 9.<part>.emlxpart fills, holding "QUJD"
+    std::string merged;
+};
+
+void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
+
+class CutTable : public ::testing::TestWithParam<CutCase> {};
+
+TEST_P(CutTable, EachAttachmentGoesIntoItsOwnPart) {
+    const CutCase& c = GetParam();
+    EXPECT_EQ(MergedBody("9.partial.emlx", {{"9." + std::to_string(c.part) + ".emlxpart", "QUJD"}}, kHeader,
+                         c.body),
+              c.merged);
+}
+
+// A multipart/alternative part whose boundary begins with the outer one.
+const std::string kNested =
+    "--B\nContent-Type: multipart/alternative; boundary=\"B_alt\"\n\n--B_alt\nContent-Type: "
+    "text/plain\n\nhello\n--B_alt--\n\n--B\nContent-Type: application/octet-stream\n"
+    "Content-Transfer-Encoding: base64\n\n\n--B--\n";
+// Every way the boundary may stand in the text without being a delimiter line.
+const std::string kLookalikes =
+    "--B\nContent-Type: text/plain\n\n--Bob wrote:\nsee x--B y\n--B_alt\n\r--B\n--B\nContent-Type: "
+    "image/png\n\n--B--\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    AttachmentMerge, CutTable,
+    ::testing::Values(
+        CutCase{"a nested boundary that begins with the outer one", kNested, 2,
+                "--B\nContent-Type: multipart/alternative; boundary=\"B_alt\"\n\n--B_alt\nContent-Type: "
+                "text/plain\n\nhello\n--B_alt--\n\n--B\nContent-Type: application/octet-stream\n"
+                "Content-Transfer-Encoding: base64\n\nQUJD\n--B--\n"},
+        CutCase{
+            "a line that begins with the boundary and goes on",
+            "--B\nContent-Type: text/plain\n\n--Bob wrote:\n--B\nContent-Type: image/png\n\n--B--\n", 2,
+            "--B\nContent-Type: text/plain\n\n--Bob wrote:\n--B\nContent-Type: image/png\n\nQUJD\n--B--\n"},
+        CutCase{"the boundary mid-line",
+                "--B\nContent-Type: text/plain\n\nsee x--B y\n--B\nContent-Type: image/png\n\n--B--\n", 2,
+                "--B\nContent-Type: text/plain\n\nsee x--B y\n--B\nContent-Type: image/png\n\nQUJD\n--B--\n"},
+        CutCase{
+            "CR LF lines",
+            "--B\r\nContent-Type: text/plain\r\n\r\nhi\r\n--B\r\nContent-Type: image/png\r\n\r\n--B--\r\n", 2,
+            "--B\r\nContent-Type: text/plain\r\n\r\nhi\r\n--B\r\nContent-Type: "
+            "image/png\r\n\r\n\nQUJD\n--B--\r\n"},
+        CutCase{"a blank or a tab after the boundary",
+                "--B \nContent-Type: text/plain\n\nhi\n--B\t\nContent-Type: image/png\n\n--B--\n", 2,
+                "--B \nContent-Type: text/plain\n\nhi\n--B\t\nContent-Type: image/png\n\nQUJD\n--B--\n"},
+        // The record ends the body's last line.
+        CutCase{"the closing delimiter at the end of the body", "pre\n--B\nContent-Type: image/png\n\n--B--",
+                1, "pre\n--B\nContent-Type: image/png\n\nQUJD\n--B--\n"},
+        CutCase{"the boundary at the end of the body", "pre\n--B\nContent-Type: image/png\n\n--B", 1,
+                "pre\n--B\nContent-Type: image/png\n\nQUJD\n--B\n"},
+        CutCase{
+            "lookalikes cut nothing", kLookalikes, 2,
+            "--B\nContent-Type: text/plain\n\n--Bob wrote:\nsee x--B y\n--B_alt\n\r--B\n--B\nContent-Type: "
+            "image/png\n\nQUJD\n--B--\n"},
+        CutCase{"lookalikes come back byte for byte when nothing is put in", kLookalikes, 4, kLookalikes}),
+    CaseName<CutCase>);
 
 TEST(AttachmentMerge, BoundaryForms) {
     const std::string date = "Date: Tue, 5 Jun 2007 10:04:09 +0200\n";
@@ -138,6 +206,22 @@ TEST(AttachmentMerge, BoundaryForms) {
         const std::string body = MergedBody("7.partial.emlx", {{"7.2.emlxpart", "DATA"}},
                                             date + c.contentType + "\n", withBoundary(kBody));
         EXPECT_EQ(body, withBoundary(c.merged ? kWithData : kBody));
+    }
+}
+
+// An attachment file whose read fails partway is passed over like one that cannot
+// be opened, through the buffer or read straight; the others still go in.
+TEST(AttachmentMerge, AFileWhoseReadFailsIsPassedOver) {
+    const struct {
+        size_t size;
+        int64_t goodBytes;
+    } cases[] = {{10, 0}, {10, 3}, {200000, 70000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        testsupport::FailingReads failing("7.1.emlxpart", c.goodBytes);
+        EXPECT_EQ(MergedBody("7.partial.emlx",
+                             {{"7.1.emlxpart", std::string(c.size, 'x')}, {"7.2.emlxpart", "DATA"}}),
+                  kWithData);
     }
 }
 

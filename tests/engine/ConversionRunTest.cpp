@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "EngineTestSupport.h"
+#include "support/StreamFaults.h"
 
 using namespace enginetest;
 using testsupport::Emlx;
@@ -188,6 +189,31 @@ TEST(ConversionRun, AFailedWriteStopsTheRunWithWholeRecords) {
     EXPECT_LT(Records(mbox), 20);
     EXPECT_EQ(CheckMboxInvariants(mbox), "");
     EXPECT_EQ(mbox.substr(mbox.size() - 2), "\n\n");
+}
+
+// Closing the mbox is its last write: a close that fails ends the run as a failed
+// write does, at the normal end and after a cancel, and the file is closed once.
+TEST(ConversionRun, AFailedCloseIsAFailedWrite) {
+    for (const int cancelAtPoll : {0, 2}) {
+        SCOPED_TRACE(cancelAtPoll);
+        TempDir dir;
+        const auto files = MakeMessages(dir, 3);
+        testsupport::FailingClose failing("out.mbox");
+        auto sheet = std::make_shared<RecordingSheet>();
+        sheet->cancelAtPoll = cancelAtPoll;
+        auto owner = std::make_shared<RecordingOwner>();
+        {
+            auto thread = std::make_shared<OpenConvertThread>();
+            thread->Constructor(Items(files), Items({}), sheet,
+                                FolderItem::FromPath(dir / "out.mbox")->CreateTextFile(), owner);
+            thread->Event_Run();
+        }
+        EXPECT_EQ(owner->writeFailed, 1);
+        EXPECT_EQ(owner->done, 0);
+        EXPECT_EQ(sheet->calls(), std::vector<std::string>{"close"});
+        EXPECT_EQ(failing.Closes(), 1);
+        EXPECT_EQ(Records(testsupport::ReadFile(dir / "out.mbox")), cancelAtPoll ? 2 : 3);
+    }
 }
 
 // Quitting stops a running conversion at its next yield, between two records.

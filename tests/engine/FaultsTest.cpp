@@ -1,10 +1,14 @@
 // Input files that change or turn bad between the drop and the conversion.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <fstream>
 #include <thread>
 
 #include "EngineTestSupport.h"
+#include "support/StreamFaults.h"
 
 using namespace enginetest;
 using testsupport::Emlx;
@@ -34,6 +38,54 @@ TEST(Faults, ItemsThatCannotBeReadArePassedOver) {
     thread->Event_Run();
     EXPECT_EQ(testsupport::ReadFile(dir / "out"), "From  Tue Jun  5 08:04:09 2007\n" + kDate + "\ngood\n\n");
     EXPECT_EQ(owner->done, 1);
+}
+
+// A message file whose read fails (a failing disk, a share that went away) gives
+// no record, as one that cannot be opened, wherever the read fails: in the count
+// line, in a message read through the buffer or one read straight. Past the
+// message nothing is read, so a failure there changes nothing.
+TEST(Faults, AMessageFileWhoseReadFailsGivesNoRecord) {
+    const std::string first = kDate + "\nfirst\n", last = kDate + "\nlast\n";
+    const std::string small = kDate + "\nsmall\n", large = kDate + "\n" + std::string(200000, 'x') + "\n";
+    const struct {
+        const char* name;
+        std::string message;
+        int64_t goodBytes;
+        bool recorded;
+    } cases[] = {
+        {"in the count line", small, 2, false},
+        {"partway through a short message", small, static_cast<int64_t>(Emlx(small).size()) - 3, false},
+        {"partway through a long message", large, 100000, false},
+        {"past the message", small, static_cast<int64_t>(Emlx(small).size()), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string expected =
+            RecordOf(first) + (c.recorded ? RecordOf(c.message) : "") + RecordOf(last);
+        TempDir dir;
+        WriteFile(dir / "first.emlx", Emlx(first));
+        WriteFile(dir / "bad.emlx", Emlx(c.message) + "trailing data\n");
+        WriteFile(dir / "last.emlx", Emlx(last));
+        testsupport::FailingReads failing("bad.emlx", c.goodBytes);
+        const RunResult run = Convert(dir, {dir / "first.emlx", dir / "bad.emlx", dir / "last.emlx"});
+        EXPECT_EQ(run.mbox, expected);
+        EXPECT_EQ(run.done, 1);
+    }
+}
+
+// The headless converter exits 1 when the close of its mbox fails; the records
+// written before it stay.
+TEST(Faults, ConvertFilesExitsOneWhenTheCloseFails) {
+    TempDir dir;
+    const std::string message = kDate + "\none\n";
+    WriteFile(dir / "1.emlx", Emlx(message));
+    const std::string command = std::string("'") + ORNITREL_CONVERT_FILES_FAILING_CLOSE + "' '" +
+                                (dir / "out").string() + "' '" + (dir / "1.emlx").string() +
+                                "' >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(testsupport::ReadFile(dir / "out" / "mbox"), RecordOf(message));
 }
 
 // A file that grows while the run goes on gives the message its count line names.

@@ -184,4 +184,26 @@ std::vector<ReaderCase> Cases() {
 INSTANTIATE_TEST_SUITE_P(Readers, MailReaders, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return info.param.name; });
 
+// A nested boundary that begins with the outer one ("B_alt" under "B"), and text
+// lines that hold the outer one: Python's email parser finds the attachment put
+// back whole in its own part, and the text part without it.
+TEST(MailReadersParts, PythonEmailFindsTheAttachmentInItsOwnPart) {
+    if (!OnPath("python3")) GTEST_SKIP() << "python3 is not installed";
+    TempDir dir;
+    const enginetest::RunResult run = enginetest::Convert(dir, {Fixture("readers") / "10.partial.emlx"},
+                                                          {Fixture("readers") / "10.2.emlxpart"});
+    WriteFile(dir / "converted.mbox", run.mbox);
+    WriteFile(dir / "parts.py",
+              "import mailbox, sys\n"
+              "for message in mailbox.mbox(sys.argv[1], create=False):\n"
+              "    for part in message.walk():\n"
+              "        if not part.is_multipart():\n"
+              "            print(part.get_content_type(), part.get_payload(decode=True))\n");
+    const Output out =
+        ::Run("python3 " + (dir / "parts.py").string() + " " + (dir / "converted.mbox").string());
+    EXPECT_EQ(out.text,
+              "text/plain b'hello\\n--Bob wrote:\\nsee x--B y'\n"
+              "application/octet-stream b'ABC'\n");
+}
+
 }  // namespace

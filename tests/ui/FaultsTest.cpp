@@ -26,6 +26,7 @@
 #include "platform/core/Thread.h"
 #include "platform/gui/FileType.h"
 #include "platform/gui/Listbox.h"
+#include "support/StreamFaults.h"
 #include "support/TestSupport.h"
 #include "ui/Window1.h"
 #include "ui/winProgress.h"
@@ -109,6 +110,20 @@ protected:
             qApp, [&flushed] { flushed = true; }, Qt::QueuedConnection);
         ASSERT_TRUE(QTest::qWaitFor([&flushed] { return flushed; }, 20000));
         EXPECT_TRUE(OpenSheets().empty());
+    }
+
+    // The run ended at a failed write: the one alert that says so, on the main
+    // window, and no Done.
+    void ExpectWriteFailedAlert(const Answers& answers) {
+        EXPECT_TRUE(answers.unexpected.empty()) << answers.unexpected.front();
+        ASSERT_EQ(answers.alerts.size(), 1u);
+        EXPECT_EQ(answers.alerts[0].message, "Failed Writing File");
+        EXPECT_EQ(
+            answers.alerts[0].explanation,
+            "The mbox file could not be written completely. Please try again with a different location.");
+        EXPECT_EQ(answers.alerts[0].parent, main->FrameWidget());
+        EXPECT_EQ(main->done, 0);
+        EXPECT_EQ(main->writeFailed, 1);
     }
 
     std::shared_ptr<CountingMain> main;
@@ -299,14 +314,7 @@ TEST_F(FaultsTest, AFullFileSystemEndsTheRunWithTheAlertAndWholeRecords) {
     ASSERT_TRUE(answers.WaitAllAnswered(20000));
     Finish();
 
-    EXPECT_TRUE(answers.unexpected.empty()) << answers.unexpected.front();
-    ASSERT_EQ(answers.alerts.size(), 1u);
-    EXPECT_EQ(answers.alerts[0].message, "Failed Writing File");
-    EXPECT_EQ(answers.alerts[0].explanation,
-              "The mbox file could not be written completely. Please try again with a different location.");
-    EXPECT_EQ(answers.alerts[0].parent, main->FrameWidget());
-    EXPECT_EQ(main->done, 0);
-    EXPECT_EQ(main->writeFailed, 1);
+    ExpectWriteFailedAlert(answers);
 
     const std::string mbox = ReadFile(dir / "disk" / "Out.mbox" / "mbox");
     const int whole = WholeRecords(mbox, records);
@@ -315,6 +323,29 @@ TEST_F(FaultsTest, AFullFileSystemEndsTheRunWithTheAlertAndWholeRecords) {
     // It stopped because the next record did not fit, not before.
     EXPECT_GT(mbox.size() + records[static_cast<size_t>(whole)].size(), kDiskBytes);
     EXPECT_EQ(list().ListCount(), static_cast<int32_t>(records.size()));
+}
+
+// ---- the close of the mbox fails ----
+
+// A network file system or a quota may report a failed write only when the file
+// is closed: the run ends with the alert, as for any failed write.
+TEST_F(FaultsTest, AFailedCloseEndsTheRunWithTheAlert) {
+    TempDir dir;
+    std::vector<fs::path> paths;
+    const std::vector<std::string> records = MakeMessages(dir / "in", 3, 100, paths);
+    ASSERT_TRUE(uitest::DropFiles(list(), paths));
+    testsupport::FailingClose failing("mbox");
+
+    Answers answers;
+    answers.SaveAs((dir / "Out.mbox").string()).Alert();
+    PressSave();
+    ASSERT_TRUE(answers.WaitAllAnswered(20000));
+    Finish();
+
+    ExpectWriteFailedAlert(answers);
+    EXPECT_EQ(failing.Closes(), 1);
+    EXPECT_EQ(WholeRecords(ReadFile(dir / "Out.mbox" / "mbox"), records), 3);
+    EXPECT_EQ(list().ListCount(), 3);
 }
 
 // ---- Cancel the moment the sheet appears ----
