@@ -157,14 +157,18 @@ MemoryBlockPtr MacIcon::GetFSRef(const FolderItemPtr& item) {
             return nullptr;
         return root;
     }
+    // What each call learns of the item travels to the next in the lookup, so the
+    // folder is looked at once until FSMakeFSRefUnicode goes into it.
+    carbon::ItemLookup lookup(file);
+    const auto vRefNum = static_cast<int16_t>(carbon::MacVRefNum(lookup));
+    const int32_t dirID = carbon::MacDirID(lookup);
     // An empty name makes the FSSpec name the folder that holds the item.
     auto folderSpec = NewBlock(carbon::kFSSpecSize);
     String emptyName = StringToPString("");
-    if (carbon::FSMakeFSSpec(static_cast<int16_t>(carbon::MacVRefNum(file)), carbon::MacDirID(file),
-                             emptyName.data(), folderSpec->Ptr()) != 0)
+    if (carbon::FSMakeFSSpec(vRefNum, dirID, emptyName.data(), folderSpec->Ptr(), lookup) != 0)
         return nullptr;
     auto folderRef = NewBlock(carbon::kFSRefSize);
-    if (carbon::FSpMakeFSRef(folderSpec->Ptr(), folderRef->Ptr()) != 0) return nullptr;
+    if (carbon::FSpMakeFSRef(folderSpec->Ptr(), folderRef->Ptr(), lookup) != 0) return nullptr;
 
     String utf16 = ConvertToUTF16(file.Name());
     auto nameBlock = NewBlock(static_cast<int64_t>(utf16.size()));

@@ -18,6 +18,11 @@ void Window1::lstFiles_DropObject(DragItem& obj, int32_t /*action*/) {
             Listbox& list = ControlAs<Listbox>("lstFiles");
             list.AddRow(Deref(obj.FolderItem()).DisplayName());
             list.SetCellTag(list.LastIndex(), 0, obj.FolderItem());
+            // How the row gets its icon: the icon object finds the file through the
+            // File Manager's records (its folder's ID, then the file by name in it,
+            // then its catalogue information); Icon Services gives the icon reference
+            // of the file's kind; the object converts to a 32 x 32 picture of that
+            // icon on white, which is scaled into the row's own 16 x 16 picture.
             {
                 MacIcon icon(obj.FolderItem());
                 iconPicture = icon.Operator_Convert();

@@ -8,6 +8,7 @@
 // Rect 8, Point 4, FSSpec 70, FSRef 80, FSCatalogInfo 144, HFSUniStr255 512.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -199,5 +200,34 @@ std::string PathOfFSRef(const void* ref);
 // an FSRef of ours named when the reference was made; the disk is not asked. Empty
 // when the record is not ours or has no folder, or name is not one plain name.
 std::string PathBesideFSRef(const void* ref, std::u16string_view name);
+
+// What the calls that find one item's folder learn, handed by the caller from each
+// to the next, so that no call looks again at what the one before has just seen:
+// MacVRefNum and MacDirID fill it, and FSMakeFSSpec and FSpMakeFSRef take the
+// folder from it when they are asked for the folder it holds (any other goes
+// through the table as above). What it holds is as old as the lookup: the call
+// that goes into the folder (FSMakeFSRefUnicode) checks it is still the same, and
+// a new lookup looks anew. It serves the item it was made for, which must outlive it.
+struct ItemLookup {
+    explicit ItemLookup(const FolderItem& of) : item(of) {}
+    ItemLookup(const ItemLookup&) = delete;
+    ItemLookup& operator=(const ItemLookup&) = delete;
+
+    struct Folder {
+        int16_t vRefNum;
+        int32_t dirID;
+        std::string path;
+        uint64_t device;
+        uint64_t inode;
+        bool isDirectory;
+    };
+    const FolderItem& item;
+    std::optional<uint64_t> device;  // the item's own, as MacVRefNum found it
+    std::optional<Folder> folder;    // the folder MacDirID gave the ID of
+};
+int32_t MacVRefNum(ItemLookup& lookup);
+int32_t MacDirID(ItemLookup& lookup);
+OSErr FSMakeFSSpec(SInt16 vRefNum, SInt32 dirID, const void* fileName, void* spec, const ItemLookup& lookup);
+OSErr FSpMakeFSRef(const void* source, void* newRef, const ItemLookup& lookup);
 
 }  // namespace carbon

@@ -4,7 +4,8 @@
 // A short last name is kept in the reference itself after the index of its
 // folder: the table then grows by folders, not by every file ever looked at.
 // An FSSpec holds (volume, folder ID, name) and names the folder itself when the
-// name is empty; folder IDs are resolved through DirectoryIDs.
+// name is empty; folder IDs are resolved through DirectoryIDs, or through the
+// caller's ItemLookup for the folder it holds.
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -198,13 +199,19 @@ void WriteHFSUniStr255(void* out, std::string_view name) {
 }
 
 // The folder an FSSpec's (volume, ID) stands for, if it is still that folder: the
-// one MacDirID has just seen, or else one from the table, kept in found.
-const std::string* FindFolder(int16_t vRefNum, int32_t dirID, std::string& found,
-                              struct stat* out = nullptr) {
+// one the caller's lookup holds for that pair as MacDirID saw it, or else one
+// from the table, looked at now and kept in found.
+const std::string* FindFolder(int16_t vRefNum, int32_t dirID, std::string& found, struct stat* out,
+                              const ItemLookup* lookup) {
     struct stat local {};
     struct stat& st = out ? *out : local;
-    if (const std::string* seen = DirectoryIDs::TakeSeen(vRefNum, dirID, st))
-        return S_ISDIR(st.st_mode) ? seen : nullptr;
+    if (lookup && lookup->folder && lookup->folder->vRefNum == vRefNum && lookup->folder->dirID == dirID) {
+        const ItemLookup::Folder& seen = *lookup->folder;
+        st.st_dev = static_cast<dev_t>(seen.device);
+        st.st_ino = static_cast<ino_t>(seen.inode);
+        st.st_mode = seen.isDirectory ? S_IFDIR : 0;
+        return seen.isDirectory ? &seen.path : nullptr;
+    }
     auto path = DirectoryIDs::Shared().Find(vRefNum, dirID);
     if (!path) return nullptr;
     if (::stat(path->c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || static_cast<int32_t>(st.st_ino) != dirID)
@@ -305,7 +312,9 @@ OSErr FSGetVolumeInfo(FSVolumeRefNum volume, ItemCount volumeIndex, FSVolumeRefN
     return noErr;
 }
 
-OSErr FSMakeFSSpec(SInt16 vRefNum, SInt32 dirID, const void* fileName, void* spec) {
+namespace {
+
+OSErr MakeSpec(SInt16 vRefNum, SInt32 dirID, const void* fileName, void* spec, const ItemLookup* lookup) {
     if (!spec) return paramErr;
     std::string name;
     if (fileName) {
@@ -313,7 +322,7 @@ OSErr FSMakeFSSpec(SInt16 vRefNum, SInt32 dirID, const void* fileName, void* spe
         name.assign(reinterpret_cast<const char*>(bytes + 1), bytes[0]);
     }
     std::string found;
-    const std::string* folder = FindFolder(vRefNum, dirID, found);
+    const std::string* folder = FindFolder(vRefNum, dirID, found, nullptr, lookup);
     if (!folder) return dirNFErr;
     if (!name.empty() && (!IsPlainName(name) || name.size() > kSpecNameMax)) return bdNamErr;
 
@@ -329,7 +338,7 @@ OSErr FSMakeFSSpec(SInt16 vRefNum, SInt32 dirID, const void* fileName, void* spe
     return noErr;
 }
 
-OSErr FSpMakeFSRef(const void* source, void* newRef) {
+OSErr MakeRefOfSpec(const void* source, void* newRef, const ItemLookup* lookup) {
     if (!source || !newRef) return paramErr;
     auto in = static_cast<const uint8_t*>(source);
     int16_t vRefNum;
@@ -341,11 +350,27 @@ OSErr FSpMakeFSRef(const void* source, void* newRef) {
     std::string name(reinterpret_cast<const char*>(in + kSpecNameOffset + 1), length);
     struct stat st {};
     std::string found;
-    const std::string* folder = FindFolder(vRefNum, dirID, found, &st);
+    const std::string* folder = FindFolder(vRefNum, dirID, found, &st, lookup);
     if (!folder) return dirNFErr;
     if (name.empty()) return MakeRef(*folder, newRef, &st);
     if (!IsPlainName(name)) return bdNamErr;
     return MakeRef(JoinPath(*folder, name), newRef);
+}
+
+}  // namespace
+
+OSErr FSMakeFSSpec(SInt16 vRefNum, SInt32 dirID, const void* fileName, void* spec) {
+    return MakeSpec(vRefNum, dirID, fileName, spec, nullptr);
+}
+
+OSErr FSMakeFSSpec(SInt16 vRefNum, SInt32 dirID, const void* fileName, void* spec, const ItemLookup& lookup) {
+    return MakeSpec(vRefNum, dirID, fileName, spec, &lookup);
+}
+
+OSErr FSpMakeFSRef(const void* source, void* newRef) { return MakeRefOfSpec(source, newRef, nullptr); }
+
+OSErr FSpMakeFSRef(const void* source, void* newRef, const ItemLookup& lookup) {
+    return MakeRefOfSpec(source, newRef, &lookup);
 }
 
 OSErr FSMakeFSRefUnicode(const void* parentRef, UniCharCount nameLength, const void* name,

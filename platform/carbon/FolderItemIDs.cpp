@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <utility>
 
 #include "platform/carbon/Carbon.h"
 #include "platform/carbon/DirectoryIDs.h"
@@ -27,46 +28,40 @@ bool LookUpDevice(const FolderItem& item, dev_t& device) {
     return false;
 }
 
-// MacVRefNum and MacDirID are asked in turn for the same item, in either order:
-// the device one of them found serves the other once, and is then forgotten.
-struct FoundDevice {
-    std::string path;
-    dev_t device = 0;
-};
-thread_local FoundDevice foundDevice;
-
-bool DeviceOf(const FolderItem& item, dev_t& device) {
-    if (!foundDevice.path.empty() && foundDevice.path == item.NativePath()) {
-        device = foundDevice.device;
-        foundDevice.path.clear();
-        return true;
-    }
-    if (!LookUpDevice(item, device)) return false;
-    foundDevice.path = item.NativePath();
-    foundDevice.device = device;
-    return true;
-}
-
 }  // namespace
 
-int32_t MacVRefNum(const FolderItem& item) {
-    dev_t device = 0;
-    if (!DeviceOf(item, device)) return 0;
-    return static_cast<int16_t>(device);
+int32_t MacVRefNum(ItemLookup& lookup) {
+    if (!lookup.device) {
+        dev_t device = 0;
+        if (!LookUpDevice(lookup.item, device)) return 0;
+        lookup.device = device;
+    }
+    return static_cast<int16_t>(*lookup.device);
 }
 
-int32_t MacDirID(const FolderItem& item) {
-    const std::string parent = item.ParentPath();
+int32_t MacDirID(ItemLookup& lookup) {
+    std::string parent = lookup.item.ParentPath();
     if (parent.empty()) return 1;  // the root's parent ID, as on the Mac
     struct stat st {};
     if (::stat(parent.c_str(), &st) != 0) return 0;
     auto dirID = static_cast<int32_t>(st.st_ino);
     // Noted under this item's volume number, which is the one a caller pairs it
     // with (a mount point's folder lies on another device than the mount).
-    const auto vRefNum = static_cast<int16_t>(MacVRefNum(item));
+    const auto vRefNum = static_cast<int16_t>(MacVRefNum(lookup));
     DirectoryIDs::Shared().Note(vRefNum, dirID, parent);
-    DirectoryIDs::NoteSeen(vRefNum, dirID, parent, st);
+    lookup.folder =
+        ItemLookup::Folder{vRefNum, dirID, std::move(parent), st.st_dev, st.st_ino, S_ISDIR(st.st_mode)};
     return dirID;
+}
+
+int32_t MacVRefNum(const FolderItem& item) {
+    ItemLookup lookup(item);
+    return MacVRefNum(lookup);
+}
+
+int32_t MacDirID(const FolderItem& item) {
+    ItemLookup lookup(item);
+    return MacDirID(lookup);
 }
 
 }  // namespace carbon

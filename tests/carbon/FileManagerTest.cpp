@@ -8,7 +8,10 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/carbon/Carbon.h"
@@ -25,13 +28,27 @@ struct Ref {
     uint8_t bytes[kFSRefSize] = {};
 };
 
-// The FSRef of the folder holding item, as the icon object gets it.
+// The FSRef of the folder holding item, through the File Manager calls alone (the
+// icon object hands a lookup on from each to the next as well).
 OSErr FolderRefOf(const FolderItem& item, Ref& out) {
     uint8_t spec[kFSSpecSize];
     uint8_t emptyName[1] = {0};
     OSErr err = FSMakeFSSpec(static_cast<int16_t>(MacVRefNum(item)), MacDirID(item), emptyName, spec);
     if (err != noErr) return err;
     return FSpMakeFSRef(spec, out.bytes);
+}
+
+// The FSRef of the folder (vRefNum, dirID), handing on a lookup when given one as
+// the icon object does.
+OSErr FolderRefThrough(const ItemLookup* lookup, int16_t vRefNum, int32_t dirID, Ref& out) {
+    uint8_t spec[kFSSpecSize];
+    uint8_t emptyName[1] = {0};
+    if (!lookup) {
+        OSErr err = FSMakeFSSpec(vRefNum, dirID, emptyName, spec);
+        return err != noErr ? err : FSpMakeFSRef(spec, out.bytes);
+    }
+    OSErr err = FSMakeFSSpec(vRefNum, dirID, emptyName, spec, *lookup);
+    return err != noErr ? err : FSpMakeFSRef(spec, out.bytes, *lookup);
 }
 
 OSErr ChildRef(const Ref& folder, const std::u16string& name, Ref& out) {
@@ -175,25 +192,156 @@ TEST(FileRefs, AReplacedFileIsNoLongerTheOneReferred) {
 }
 
 TEST(FileRefs, AFolderReplacedAfterItsIDWasHandedOutIsRefused) {
-    TempDir dir;
-    std::filesystem::create_directory(dir / "box");
-    WriteFile(dir / "box" / "m.emlx", "1");
-    auto item = FolderItem::FromPath(dir / "box" / "m.emlx");
-    const auto vRefNum = static_cast<int16_t>(MacVRefNum(*item));
-    const int32_t dirID = MacDirID(*item);
-    std::filesystem::rename(dir / "box", dir / "old");
-    std::filesystem::create_directory(dir / "box");
-    WriteFile(dir / "box" / "m.emlx", "2");
+    // Asked through the File Manager calls alone, and with the lookup the icon
+    // object hands on from each call to the next.
+    for (const bool withLookup : {false, true}) {
+        TempDir dir;
+        std::filesystem::create_directory(dir / "box");
+        WriteFile(dir / "box" / "m.emlx", "1");
+        auto item = FolderItem::FromPath(dir / "box" / "m.emlx");
+        ItemLookup lookup(*item);
+        const auto vRefNum = static_cast<int16_t>(withLookup ? MacVRefNum(lookup) : MacVRefNum(*item));
+        const int32_t dirID = withLookup ? MacDirID(lookup) : MacDirID(*item);
+        std::filesystem::rename(dir / "box", dir / "old");
+        std::filesystem::create_directory(dir / "box");
+        WriteFile(dir / "box" / "m.emlx", "2");
 
-    // However far the chain gets, the new folder's file is not reached through
-    // the old folder's ID, and the ID is found no more.
-    uint8_t spec[kFSSpecSize];
-    uint8_t emptyName[1] = {0};
-    Ref folder, file;
-    if (FSMakeFSSpec(vRefNum, dirID, emptyName, spec) == noErr && FSpMakeFSRef(spec, folder.bytes) == noErr) {
-        EXPECT_EQ(ChildRef(folder, u"m.emlx", file), fnfErr);
+        // However far the chain gets, the new folder's file is not reached through
+        // the old folder's ID, and the ID is found no more.
+        uint8_t spec[kFSSpecSize];
+        uint8_t emptyName[1] = {0};
+        Ref folder, file;
+        if (FolderRefThrough(withLookup ? &lookup : nullptr, vRefNum, dirID, folder) == noErr) {
+            EXPECT_EQ(ChildRef(folder, u"m.emlx", file), fnfErr) << withLookup;
+        }
+        EXPECT_EQ(FSMakeFSSpec(vRefNum, dirID, emptyName, spec), dirNFErr) << withLookup;
     }
-    EXPECT_EQ(FSMakeFSSpec(vRefNum, dirID, emptyName, spec), dirNFErr);
+}
+
+// What a lookup learnt of one item's folder serves only that folder, in either
+// order of the two numbers and on whatever thread it was learnt.
+TEST(FileRefs, ALookupHandsOnOnlyTheFolderItLearnt) {
+    TempDir dir;
+    for (const char* sub : {"a", "b"}) {
+        std::filesystem::create_directory(dir / sub);
+        WriteFile(dir / sub / "m.emlx", sub);
+    }
+    auto a = FolderItem::FromPath(dir / "a" / "m.emlx"), b = FolderItem::FromPath(dir / "b" / "m.emlx");
+    ItemLookup fromA(*a);
+    struct Case {
+        const char* what;
+        std::function<OSErr(Ref&)> make;  // the folder's reference
+        std::filesystem::path folder;
+    } cases[] = {
+        {"in the usual order",
+         [&](Ref& out) {
+             ItemLookup lookup(*a);
+             const auto vRefNum = static_cast<int16_t>(MacVRefNum(lookup));
+             return FolderRefThrough(&lookup, vRefNum, MacDirID(lookup), out);
+         },
+         dir / "a"},
+        {"the folder's ID asked first",
+         [&](Ref& out) {
+             ItemLookup lookup(*a);
+             const int32_t dirID = MacDirID(lookup);
+             return FolderRefThrough(&lookup, static_cast<int16_t>(MacVRefNum(lookup)), dirID, out);
+         },
+         dir / "a"},
+        {"another folder's pair given with the lookup",
+         [&](Ref& out) {
+             MacDirID(fromA);
+             return FolderRefThrough(&fromA, static_cast<int16_t>(MacVRefNum(*b)), MacDirID(*b), out);
+         },
+         dir / "b"},
+        {"learnt on another thread",
+         [&](Ref& out) {
+             ItemLookup lookup(*a);
+             int16_t vRefNum = 0;
+             int32_t dirID = 0;
+             std::thread([&] {
+                 dirID = MacDirID(lookup);
+                 vRefNum = static_cast<int16_t>(MacVRefNum(lookup));
+             }).join();
+             return FolderRefThrough(&lookup, vRefNum, dirID, out);
+         },
+         dir / "a"},
+    };
+    for (const Case& c : cases) {
+        Ref folder, file;
+        ASSERT_EQ(c.make(folder), noErr) << c.what;
+        EXPECT_EQ(std::filesystem::path(PathOfFSRef(folder.bytes)), c.folder) << c.what;
+        ASSERT_EQ(ChildRef(folder, u"m.emlx", file), noErr) << c.what;
+        EXPECT_EQ(std::filesystem::path(PathOfFSRef(file.bytes)), c.folder / "m.emlx") << c.what;
+    }
+}
+
+namespace {
+
+// A folder of another file system, removed with everything in it.
+class OtherFileSystemDir {
+public:
+    OtherFileSystemDir() {
+        path_ = std::filesystem::path("/dev/shm") / ("ornitrel-test-" + std::to_string(::getpid()) + "-" +
+                                                     std::to_string(std::random_device()()));
+        std::error_code ec;
+        if (!std::filesystem::create_directory(path_, ec)) path_.clear();
+    }
+    ~OtherFileSystemDir() {
+        std::error_code ec;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    }
+    OtherFileSystemDir(const OtherFileSystemDir&) = delete;
+    OtherFileSystemDir& operator=(const OtherFileSystemDir&) = delete;
+    // Empty when there is none or it lies on the device of near.
+    std::filesystem::path On(const std::filesystem::path& near) const {
+        struct stat here {};
+        struct stat there {};
+        if (path_.empty() || ::stat(near.c_str(), &here) != 0 || ::stat(path_.c_str(), &there) != 0 ||
+            here.st_dev == there.st_dev)
+            return {};
+        return path_;
+    }
+
+private:
+    std::filesystem::path path_;
+};
+
+}  // namespace
+
+// Whichever number was asked alone before, both are found for the item as it is
+// now: its folder may have become a link to another file system in between.
+TEST(FileRefs, TheVolumeAndFolderAreTheItemsOwnWhateverWasAskedBefore) {
+    TempDir dir;
+    OtherFileSystemDir shm;
+    const std::filesystem::path other = shm.On(dir.path());
+    if (other.empty()) GTEST_SKIP() << "no second file system to move a folder to";
+    std::filesystem::create_directory(other / "box");
+    WriteFile(other / "box" / "m.emlx", "there");
+    auto item = FolderItem::FromPath(dir / "box" / "m.emlx");
+    const std::function<void()> askedAlone[] = {[&] { MacVRefNum(*item); }, [&] { MacDirID(*item); }};
+    for (const auto& ask : askedAlone) {
+        std::filesystem::create_directory(dir / "box");
+        WriteFile(dir / "box" / "m.emlx", "here");
+        ask();
+        std::filesystem::remove_all(dir / "box");
+        std::filesystem::create_directory_symlink(other / "box", dir / "box");
+
+        struct stat file {};
+        struct stat folder {};
+        ASSERT_EQ(::lstat((dir / "box" / "m.emlx").c_str(), &file), 0);
+        ASSERT_EQ(::stat((dir / "box").c_str(), &folder), 0);
+        const auto vRefNum = static_cast<int16_t>(MacVRefNum(*item));
+        const int32_t dirID = MacDirID(*item);
+        EXPECT_EQ(vRefNum, static_cast<int16_t>(file.st_dev));
+        EXPECT_EQ(dirID, static_cast<int32_t>(folder.st_ino));
+        uint8_t spec[kFSSpecSize];
+        uint8_t emptyName[1] = {0};
+        Ref ref;
+        ASSERT_EQ(FSMakeFSSpec(vRefNum, dirID, emptyName, spec), noErr);
+        ASSERT_EQ(FSpMakeFSRef(spec, ref.bytes), noErr);
+        EXPECT_EQ(std::filesystem::path(PathOfFSRef(ref.bytes)), dir / "box");
+        std::filesystem::remove(dir / "box");
+    }
 }
 
 TEST(FileRefs, UserAccessIsWhatTheSystemAllows) {
