@@ -54,8 +54,9 @@ struct IconTable {
     std::map<QString, IconRef> byName;
     std::map<QString, ThemeIcon> themes;  // by icon name, a handful
     IconRef next = 1;
-    // The theme icon of a regular file's kind by its lower-case extension: the
-    // kind is found once per extension, not by reading every file.
+    // The theme icon of a regular file's kind by its lower-case extension (empty
+    // for a name without one). The kind follows from the extension alone, so it is
+    // found once per extension.
     struct ExtensionHash {
         using is_transparent = void;
         size_t operator()(QStringView s) const { return qHash(s); }
@@ -210,10 +211,11 @@ std::vector<QString> NamesForKind(const QMimeType& mime) {
     return {mime.iconName(), mime.genericIconName(), "text-x-generic", "unknown", "application-x-generic"};
 }
 
-// The theme icon of a regular file's kind, found by name and content for the first
-// file of each extension and then taken from the table. A name without an
-// extension is looked at on its own. nativePath is the file's path.
-QString IconNameForFile(QStringView name, const std::string& nativePath) {
+// The theme icon of a regular file's kind, from the extension of its name alone,
+// as the Mac types a document: never from its content, so no file is read and no
+// file decides the icon of another. An extension of no known type, and a name
+// without one, give the generic document icon.
+QString IconNameForFile(QStringView name) {
     const qsizetype dot = name.lastIndexOf(u'.');
     QStringView extension;
     if (dot > 0 && dot + 1 < name.size()) extension = name.mid(dot + 1);
@@ -224,16 +226,15 @@ QString IconNameForFile(QStringView name, const std::string& nativePath) {
         extension = lowered;
     }
     auto& known = Icons().iconByExtension;
-    if (!extension.isEmpty())
-        if (auto it = known.find(extension); it != known.end()) return it->second;
-    const QString path = QFile::decodeName(QByteArray(nativePath.data(), qsizetype(nativePath.size())));
-    const QMimeType mime = mimes().mimeTypeForFile(path);
+    if (auto it = known.find(extension); it != known.end()) return it->second;
+    // Asked with a stem of its own, the type is the extension's, whatever the
+    // rest of the file's name says ("x.tar.gz" is a gzip file, as on the Mac).
+    const QMimeType mime =
+        extension.isEmpty()
+            ? mimes().mimeTypeForName(QStringLiteral("application/octet-stream"))
+            : mimes().mimeTypeForFile(QStringLiteral("x.").append(extension), QMimeDatabase::MatchExtension);
     QString kind = FirstThemeIcon(NamesForKind(mime));
-    // A folder or special file found there now (the file was replaced) is not the
-    // kind of the extension's files, nor is an empty file's: the next one is read.
-    if (!extension.isEmpty() && !mime.name().startsWith(u"inode/") &&
-        mime.name() != u"application/x-zerosize")
-        known.emplace(extension.toString(), kind);
+    known.emplace(extension.toString(), kind);
     return kind;
 }
 
@@ -291,7 +292,7 @@ bool ItemFromDisk(const void* ref, FSCatalogInfoBitmap which, const void* catalo
 QString IconNameForItem(const ItemInfo& item) {
     if (item.isFolder && IsVolumeRoot(item.path)) return FirstThemeIcon({"drive-harddisk", "folder"});
     if (item.isFolder) return FirstThemeIcon({"folder", "inode-directory"});
-    if (item.isRegular) return IconNameForFile(item.name, item.path);
+    if (item.isRegular) return IconNameForFile(item.name);
     // Special files are told by their kind and never read.
     const QByteArray nativePath(item.path.data(), static_cast<qsizetype>(item.path.size()));
     return FirstThemeIcon(NamesForKind(mimes().mimeTypeForFile(QFile::decodeName(nativePath))));

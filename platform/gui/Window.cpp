@@ -390,6 +390,10 @@ void Window::Show() {
     applySize();
     installShortcutsFromApp();
     place(parent_.get());
+    // As on the Mac, showing a minimised window brings it back. Window managers may
+    // minimise a window that asked for no minimise button.
+    if (const Qt::WindowStates state = qt_->frame->windowState(); state & Qt::WindowMinimized)
+        qt_->frame->setWindowState(state & ~Qt::WindowMinimized);
     if (fullScreen_)
         qt_->frame->showFullScreen();
     else

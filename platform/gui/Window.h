@@ -87,7 +87,7 @@ public:
     std::shared_ptr<::MenuBar> MenuBar() const { return menuBar_; }
     void SetMenuBar(std::shared_ptr<::MenuBar> bar);
 
-    // Makes the window visible and brings it to the front.
+    // Makes the window visible, restored from minimised, in front and active.
     void Show();
     // Shows a sheet attached to parent, modal for that window only, and returns
     // at once. facing is not used.

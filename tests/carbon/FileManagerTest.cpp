@@ -6,6 +6,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -73,6 +74,24 @@ OSErr IconFromInfo(const Ref& ref, const FSCatalogInfo& info, const std::u16stri
     icon = 0;
     return GetIconRefFromFileInfo(ref.bytes, static_cast<UniCharCount>(name.size()), name.data(), kIconInfo,
                                   &info, 0, &icon, nullptr);
+}
+
+// The icon of the file at path from its catalogue information and a name, its own
+// unless one is given, as the icon object asks for it. The caller releases it.
+IconRef IconOfFile(const std::filesystem::path& path, std::u16string name = {}) {
+    Ref ref = RefOf(path);
+    FSCatalogInfo info{};
+    EXPECT_EQ(FSGetCatalogInfo(ref.bytes, kIconInfo, &info, nullptr, nullptr, nullptr), noErr) << path;
+    if (name.empty()) name = NameToUTF16(path.filename().string());
+    IconRef icon = 0;
+    EXPECT_EQ(IconFromInfo(ref, info, name, icon), noErr) << path;
+    return icon;
+}
+
+IconRef TypeIcon(OSType type) {
+    IconRef icon = 0;
+    EXPECT_EQ(GetIconRef(kOnSystemDisk, kSystemIconsCreator, type, &icon), noErr);
+    return icon;
 }
 
 }  // namespace
@@ -448,93 +467,73 @@ TEST(FileIcons, FoldersAndFilesGetTheirKindsIcon) {
     for (IconRef r : {textType, folderType, textFile, folderFile}) ReleaseIconRef(r);
 }
 
-TEST(FileIcons, TheKindOfAnExtensionIsFoundOnceAndANameWithoutOneByItsContent) {
-    TempDir dir;
-    const std::string pdf = "%PDF-1.4\n1 0 obj\n<< >>\nendobj\n", text = "plain words\nand more words\n";
-    WriteFile(dir / "first.zzqk", pdf);
-    WriteFile(dir / "second.ZZQK", text);
-    WriteFile(dir / "document", pdf);
-    WriteFile(dir / "notes", text);
-    std::vector<IconRef> icons;
-    for (const char* name : {"first.zzqk", "second.ZZQK", "document", "notes"}) {
-        auto item = FolderItem::FromPath(dir / name);
-        Ref folder, file;
-        ASSERT_EQ(FolderRefOf(*item, folder), noErr);
-        const std::u16string units = NameToUTF16(name);
-        ASSERT_EQ(ChildRef(folder, units, file), noErr);
-        uint8_t catalog[kFSCatalogInfoSize];
-        ASSERT_EQ(FSGetCatalogInfo(file.bytes, 0x0008181E, catalog, nullptr, nullptr, nullptr), noErr);
-        IconRef icon = 0;
-        EXPECT_EQ(GetIconRefFromFileInfo(file.bytes, 0, nullptr, 0x0008181E, catalog, 0, &icon, nullptr),
-                  noErr);
-        icons.push_back(icon);
-    }
-    EXPECT_EQ(icons[0], icons[1]) << "one kind for an extension, whatever the letter case and content";
-    EXPECT_NE(icons[2], icons[3]) << "without an extension the content tells";
-    EXPECT_EQ(icons[0], icons[2]) << "the first file of the extension was read";
-    for (IconRef r : icons) ReleaseIconRef(r);
-}
+// A file's kind comes from its own name, never from its content nor from the files
+// looked up before it: a PNG named 5.2.emlxpart does not make the .emlxpart files
+// after it pictures, nor a text file first make them text. Run in both orders, each
+// from a fresh table when it runs in a process of its own.
+class EachFileItsOwnKind : public ::testing::TestWithParam<bool> {};
 
-// The first file of an extension may write it in capitals, beyond ASCII too.
-TEST(FileIcons, AnExtensionFirstSeenInCapitalsServesItsOtherSpellings) {
+TEST_P(EachFileItsOwnKind, WhicheverFileCameFirst) {
     TempDir dir;
-    const std::string pdf = "%PDF-1.4\n1 0 obj\n<< >>\nendobj\n", text = "plain words\nand more words\n";
-    WriteFile(dir / "document", pdf);
-    const IconRef document = [&] {
-        Ref ref = RefOf(dir / "document");
-        FSCatalogInfo info{};
-        EXPECT_EQ(FSGetCatalogInfo(ref.bytes, kIconInfo, &info, nullptr, nullptr, nullptr), noErr);
-        IconRef icon = 0;
-        EXPECT_EQ(IconFromInfo(ref, info, u"document", icon), noErr);
-        return icon;
-    }();
+    const std::string png("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16), pdf = "%PDF-1.4\n1 0 obj\n<< >>\nendobj\n",
+                                                                text = "plain words\nand more words\n", empty;
+    // A name of no known type gets the icon of an unknown file type: a blank document.
+    const IconRef document = TypeIcon(0x3F3F3F3F), picture = TypeIcon(0x504E4766),
+                  pdfFile = TypeIcon(0x50444620);
+    ASSERT_NE(document, picture);
+    ASSERT_NE(document, pdfFile);
     struct Case {
-        const char* first;                // a PDF: its kind is found by reading it
-        std::vector<const char*> others;  // plain text: their kind comes from the first
+        const char* name;
+        const std::string& content;
+        IconRef icon;
     } cases[] = {
-        {"a.ZZQV", {"b.zzqv", "c.ZZQV", "d.ZzQv"}},
-        {"a.\xC3\x84ZQW", {"b.\xC3\xA4zqw", "c.\xC3\x84zQw"}},  // "\u00C4" and "\u00E4"
-        {"a.zzqx", {"b.ZZQX"}},
+        {"5.2.emlxpart", png, document}, {"7.2.emlxpart", text, document}, {"8.2.emlxpart", empty, document},
+        {"5.3.ZZQK", png, document},     {"7.3.zzqk", text, document},     {"1.emlx", text, document},
+        {"shot.PNG", text, picture},     {"photo.png", png, picture},      {"blank.png", empty, picture},
+        {"report.pdf", empty, pdfFile},  {"notes.Pdf", text, pdfFile},     {"document", pdf, document},
+        {"picture", png, document},      {"memo", text, document},         {".hidden", pdf, document},
     };
-    std::vector<IconRef> held{document};
-    for (const Case& c : cases) {
-        std::vector<const char*> names{c.first};
-        names.insert(names.end(), c.others.begin(), c.others.end());
-        for (const char* name : names) {
-            WriteFile(dir / name, name == c.first ? pdf : text);
-            Ref ref = RefOf(dir / name);
-            FSCatalogInfo info{};
-            ASSERT_EQ(FSGetCatalogInfo(ref.bytes, kIconInfo, &info, nullptr, nullptr, nullptr), noErr);
-            IconRef icon = 0;
-            ASSERT_EQ(IconFromInfo(ref, info, NameToUTF16(name), icon), noErr) << name;
-            held.push_back(icon);
-            EXPECT_EQ(icon, document) << name;
-        }
+    std::vector<const Case*> order;
+    for (const Case& c : cases) order.push_back(&c);
+    if (GetParam()) std::reverse(order.begin(), order.end());
+    std::vector<IconRef> held{document, picture, pdfFile};
+    for (const Case* c : order) {
+        WriteFile(dir / c->name, c->content);
+        held.push_back(IconOfFile(dir / c->name));
+        EXPECT_EQ(held.back(), c->icon) << c->name;
     }
     for (IconRef r : held) ReleaseIconRef(r);
 }
 
-// An empty first file says nothing of its extension's kind: the next file is read.
-TEST(FileIcons, AnEmptyFirstFileDoesNotDecideItsExtension) {
+INSTANTIATE_TEST_SUITE_P(FileIcons, EachFileItsOwnKind, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "LastToFirst" : "FirstToLast";
+                         });
+
+// An extension is one whatever its letter case, beyond ASCII too.
+TEST(FileIcons, AnExtensionFirstSeenInCapitalsServesItsOtherSpellings) {
     TempDir dir;
-    const std::string pdf = "%PDF-1.4\n1 0 obj\n<< >>\nendobj\n";
-    auto iconOf = [&](const char* name, const std::string& content) {
-        WriteFile(dir / name, content);
-        Ref ref = RefOf(dir / name);
-        FSCatalogInfo info{};
-        EXPECT_EQ(FSGetCatalogInfo(ref.bytes, kIconInfo, &info, nullptr, nullptr, nullptr), noErr);
-        IconRef icon = 0;
-        EXPECT_EQ(IconFromInfo(ref, info, NameToUTF16(name), icon), noErr) << name;
-        return icon;
+    const IconRef document = TypeIcon(0x3F3F3F3F), pdfFile = TypeIcon(0x50444620);
+    struct Case {
+        const char* first;
+        std::vector<const char*> others;
+        IconRef icon;
+    } cases[] = {
+        {"a.PDF", {"b.pdf", "c.Pdf", "d.pDf"}, pdfFile},
+        {"a.\xC3\x84ZQW", {"b.\xC3\xA4zqw", "c.\xC3\x84zQw"}, document},  // "\u00C4" and "\u00E4"
+        {"a.ZZQX", {"b.zzqx"}, document},
     };
-    const IconRef document = iconOf("document", pdf);
-    const IconRef empty = iconOf("a.zzqe", "");
-    const IconRef second = iconOf("b.zzqe", pdf);
-    const IconRef third = iconOf("c.zzqe", "plain words\n");
-    EXPECT_NE(empty, document);
-    EXPECT_EQ(second, document);
-    EXPECT_EQ(third, document) << "the second file decided the extension";
-    for (IconRef r : {document, empty, second, third}) ReleaseIconRef(r);
+    std::vector<IconRef> held{document, pdfFile};
+    for (const Case& c : cases) {
+        std::vector<const char*> names{c.first};
+        names.insert(names.end(), c.others.begin(), c.others.end());
+        for (const char* name : names) {
+            WriteFile(dir / name, "plain words\n");
+            held.push_back(IconOfFile(dir / name));
+            EXPECT_EQ(held.back(), c.icon) << name;
+        }
+    }
+    for (IconRef r : held) ReleaseIconRef(r);
 }
 
 TEST(FileIcons, SpecialFilesAreNotRead) {
@@ -552,22 +551,22 @@ TEST(FileIcons, SpecialFilesAreNotRead) {
 
 TEST(FileIcons, AGivenKindAndNameAreTakenWithoutLookingAtTheItemAgain) {
     TempDir dir;
-    WriteFile(dir / "note.zzkind", "plain text\n");
+    WriteFile(dir / "note.txt", "plain text\n");
     std::filesystem::create_directory(dir / "box");
     IconRef textType = 0, folderType = 0, first = 0;
     GetIconRef(kOnSystemDisk, kSystemIconsCreator, 0x54455854, &textType);
     GetIconRef(kOnSystemDisk, kSystemIconsCreator, 0x666F6C64, &folderType);
-    Ref file = RefOf(dir / "note.zzkind"), folder = RefOf(dir / "box");
+    Ref file = RefOf(dir / "note.txt"), folder = RefOf(dir / "box");
     FSCatalogInfo fileInfo{}, folderInfo{};
     ASSERT_EQ(FSGetCatalogInfo(file.bytes, kIconInfo, &fileInfo, nullptr, nullptr, nullptr), noErr);
     ASSERT_EQ(FSGetCatalogInfo(folder.bytes, kIconInfo, &folderInfo, nullptr, nullptr, nullptr), noErr);
-    ASSERT_EQ(IconFromInfo(file, fileInfo, u"note.zzkind", first), noErr);
+    ASSERT_EQ(IconFromInfo(file, fileInfo, u"note.txt", first), noErr);
     EXPECT_EQ(first, textType);
 
     // The file is replaced by a folder after its catalogue information was read.
     std::filesystem::create_directory(dir / "new");
-    std::filesystem::remove(dir / "note.zzkind");
-    std::filesystem::rename(dir / "new", dir / "note.zzkind");
+    std::filesystem::remove(dir / "note.txt");
+    std::filesystem::rename(dir / "new", dir / "note.txt");
     struct Case {
         const char* what;
         const FSCatalogInfo& info;
@@ -575,10 +574,10 @@ TEST(FileIcons, AGivenKindAndNameAreTakenWithoutLookingAtTheItemAgain) {
         OSErr err;
         IconRef icon;
     } cases[] = {
-        {"the kind and name given", fileInfo, u"note.zzkind", noErr, textType},
-        {"a folder's kind given", folderInfo, u"note.zzkind", noErr, folderType},
+        {"the kind and name given", fileInfo, u"note.txt", noErr, textType},
+        {"a folder's kind given", folderInfo, u"note.txt", noErr, folderType},
         {"no name: the item is looked at", fileInfo, u"", paramErr, 0},
-        {"a name that is not one name", fileInfo, u"../note.zzkind", paramErr, 0},
+        {"a name that is not one name", fileInfo, u"../note.txt", paramErr, 0},
         {"a name with a lone surrogate", fileInfo, std::u16string(1, char16_t(0xDC00)), paramErr, 0},
     };
     for (const Case& c : cases) {
@@ -592,36 +591,26 @@ TEST(FileIcons, AGivenKindAndNameAreTakenWithoutLookingAtTheItemAgain) {
     // A reference that is not ours is refused, whatever comes with it.
     Ref zero;
     IconRef icon = 0;
-    EXPECT_EQ(IconFromInfo(zero, fileInfo, u"note.zzkind", icon), paramErr);
+    EXPECT_EQ(IconFromInfo(zero, fileInfo, u"note.txt", icon), paramErr);
     for (IconRef r : {textType, folderType, first}) ReleaseIconRef(r);
 }
 
-TEST(FileIcons, AGivenNameIsReadInTheReferencesFolderOnly) {
+TEST(FileIcons, AGivenNameIsTakenInTheReferencesFolderOnly) {
     TempDir dir;
-    const std::string pdf = "%PDF-1.4\n1 0 obj\n<< >>\nendobj\n", text = "plain words\nand more words\n";
     std::filesystem::create_directory(dir / "sub");
-    WriteFile(dir / "sub" / "notes", text);
-    WriteFile(dir / "sub" / "memo", text);
-    WriteFile(dir / "document", pdf);
-    WriteFile(dir / "sub" / "first.zzqj", pdf);
-    WriteFile(dir / "sub" / "second.ZZQJ", text);
+    WriteFile(dir / "sub" / "notes.txt", "plain words\n");
+    WriteFile(dir / "sub" / "memo.pdf", "plain words\n");
+    WriteFile(dir / "document.pdf", "%PDF-1.4\n");
     std::vector<IconRef> held;
-    auto iconOf = [&held](const std::filesystem::path& path, const std::u16string& name) {
-        Ref ref = RefOf(path);
-        FSCatalogInfo info{};
-        EXPECT_EQ(FSGetCatalogInfo(ref.bytes, kIconInfo, &info, nullptr, nullptr, nullptr), noErr);
-        IconRef icon = 0;
-        EXPECT_EQ(IconFromInfo(ref, info, name, icon), noErr) << path;
-        held.push_back(icon);
-        return icon;
+    auto iconOf = [&held](const std::filesystem::path& path, const std::u16string& name = {}) {
+        held.push_back(IconOfFile(path, name));
+        return held.back();
     };
-    const IconRef notes = iconOf(dir / "sub" / "notes", u"notes");
-    const IconRef document = iconOf(dir / "document", u"document");
-    ASSERT_NE(notes, document) << "without an extension the content tells";
-    EXPECT_EQ(iconOf(dir / "sub" / "notes", u"../document"), notes) << "not read outside the folder";
-    EXPECT_EQ(iconOf(dir / "sub" / "notes", u"memo"), notes);
-    EXPECT_EQ(iconOf(dir / "sub" / "first.zzqj", u"first.zzqj"), document) << "the first of its extension";
-    EXPECT_EQ(iconOf(dir / "sub" / "second.ZZQJ", u"second.ZZQJ"), document) << "then the extension tells";
+    const IconRef notes = iconOf(dir / "sub" / "notes.txt");
+    const IconRef document = iconOf(dir / "document.pdf");
+    ASSERT_NE(notes, document);
+    EXPECT_EQ(iconOf(dir / "sub" / "notes.txt", u"../document.pdf"), notes) << "not taken outside the folder";
+    EXPECT_EQ(iconOf(dir / "sub" / "notes.txt", u"memo.pdf"), document) << "the name given tells the kind";
     for (IconRef r : held) ReleaseIconRef(r);
 }
 
@@ -639,11 +628,11 @@ TEST(FileIcons, WhatIsNoRegularFileGivesNoExtensionItsKind) {
     std::filesystem::create_directory(dir / "new");
     std::filesystem::remove(dir / "a.zzdir");
     std::filesystem::rename(dir / "new", dir / "a.zzdir");
-    IconRef stale = 0, text = 0, textType = 0;
+    IconRef stale = 0, other = 0;
     EXPECT_EQ(IconFromInfo(a, aInfo, u"a.zzdir", stale), noErr);
-    EXPECT_EQ(IconFromInfo(b, bInfo, u"b.zzdir", text), noErr);
-    GetIconRef(kOnSystemDisk, kSystemIconsCreator, 0x54455854, &textType);
-    EXPECT_EQ(text, textType);
+    EXPECT_EQ(IconFromInfo(b, bInfo, u"b.zzdir", other), noErr);
+    const IconRef document = TypeIcon(0x3F3F3F3F);  // an extension of no known type
+    EXPECT_EQ(other, document);
     // A FIFO said to be a regular file: reading it with no writer would block for ever.
     for (uint32_t kind : {uint32_t{S_IFIFO}, uint32_t{S_IFREG}}) {
         fifoInfo.permissions = kind | 0600;
@@ -651,5 +640,5 @@ TEST(FileIcons, WhatIsNoRegularFileGivesNoExtensionItsKind) {
         EXPECT_EQ(IconFromInfo(fifo, fifoInfo, u"pipe.zzfifo", icon), noErr);
         ReleaseIconRef(icon);
     }
-    for (IconRef r : {stale, text, textType}) ReleaseIconRef(r);
+    for (IconRef r : {stale, other, document}) ReleaseIconRef(r);
 }

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QWindow>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -207,6 +208,35 @@ TEST_F(WindowTest, ReturnAndEscapePressTheDefaultAndCancelButtons) {
     EXPECT_EQ(saved, 1);
     EXPECT_EQ(cancelled, 2);
     EXPECT_FALSE(w->IsClosed());
+}
+
+// A minimised window that is shown again comes back, in front of the active
+// window and active itself.
+TEST_F(WindowTest, ShowBringsAMinimisedWindowBack) {
+    struct Case {
+        const char* what;
+        std::function<void(Window&)> before;
+    } cases[] = {
+        {"minimised", [](Window& w) { w.FrameWidget()->showMinimized(); }},
+        {"minimised, then hidden", [](Window& w) { w.FrameWidget()->showMinimized(), w.SetVisible(false); }},
+    };
+    auto other = std::make_shared<TestWindow>();
+    other->Constructor();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto w = std::make_shared<TestWindow>();
+        w->Constructor();
+        QWidget* frame = w->FrameWidget();
+        c.before(*w);
+        other->FrameWidget()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(other->FrameWidget()));
+
+        w->Show();
+        EXPECT_FALSE(frame->windowState() & Qt::WindowMinimized);
+        EXPECT_TRUE(frame->isVisible());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(frame));
+        w->Close();
+    }
 }
 
 TEST_F(WindowTest, ChangesMadeOnAnotherThreadArriveOnTheMainThreadInOrder) {

@@ -367,6 +367,37 @@ TEST_F(AboutWindowTest, TheAboutCommandAgainFindsTheSameWindowAndSetsItUpAgain) 
     EXPECT_EQ(aboutWindows, 1);
 }
 
+// The window asks for no minimise button, but window managers may give it one.
+TEST_F(AboutWindowTest, TheAboutCommandBringsTheMinimisedWindowBack) {
+    RuntimeInit();
+    _RunFrameworkInitialization(&_Startup);
+    QWidget* main = Window1()->FrameWidget();
+    auto* about = main->findChild<QAction*>("AppleAbout");
+    ASSERT_NE(about, nullptr);
+    about->trigger();
+    auto first = AboutWindow();
+    QWidget* frame = first->FrameWidget();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+
+    for (int again = 1; again <= 2; ++again) {
+        SCOPED_TRACE(again);
+        frame->showMinimized();
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+        about->trigger();
+        EXPECT_EQ(AboutWindow(), first);
+        EXPECT_EQ(first->FrameWidget(), frame);
+        EXPECT_FALSE(frame->windowState() & Qt::WindowMinimized);
+        EXPECT_TRUE(frame->isVisible());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(frame));
+    }
+    int aboutWindows = 0;
+    for (const auto& w : _OpenWindows()) aboutWindows += dynamic_cast<class AboutWindow*>(w.get()) != nullptr;
+    EXPECT_EQ(aboutWindows, 1);
+    finalize();
+    RuntimeExit();
+}
+
 TEST_F(AboutWindowTest, TheCloseCommandsCloseTheWindowAndTheAccessorThenMakesANewOne) {
     for (const char* command : {"FileClose", "FileCloseWindow"}) {
         SCOPED_TRACE(command);

@@ -214,6 +214,23 @@ TEST_F(FileList, FilesWithoutAnIconStillGetARow) {
     EXPECT_TRUE(HasIcon(1)) << "a folder gets the folder icon";
 }
 
+// A row's icon comes from its own file's name: a PNG named like an attachment file
+// does not make the attachment rows after it pictures, nor a text file first make
+// them text.
+TEST_F(FileList, EachRowShowsTheIconOfItsOwnName) {
+    const std::string png("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16);
+    for (const char* name : {"5.2.emlxpart", "5.3.emlxpart", "picture.emlx"}) WriteFile(dir / name, png);
+    ASSERT_TRUE(
+        DropFiles({dir / "5.2.emlxpart", File("7.2.emlxpart"), File("one.emlx"), dir / "picture.emlx"}));
+    ASSERT_TRUE(DropFiles({File("7.3.emlxpart"), dir / "5.3.emlxpart"}));
+    ASSERT_EQ(list->ListCount(), 6);
+    const QImage first = ImageOf(*list->RowPicture(0));
+    for (int32_t row = 0; row < 6; ++row) {
+        EXPECT_TRUE(HasIcon(row));
+        EXPECT_TRUE(ImageOf(*list->RowPicture(row)) == first) << list->Cell(row, 0);
+    }
+}
+
 TEST_F(FileList, ClearEmptiesTheList) {
     ASSERT_TRUE(DropFiles({File("a.emlx"), File("b.emlx")}));
     window->ControlAs<PushButton>("btnClear").Push();
