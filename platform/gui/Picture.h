@@ -45,6 +45,9 @@ public:
     void ClearRect(int x, int y, int w, int h);
     void FillRect(int x, int y, int w, int h);  // fills with the fore colour
 
+    // This Graphics as the stand-in's drawing port, for a carbon::PortScope.
+    carbon::Port& DrawingPort() { return *this; }
+
 private:
     friend class Picture;
     friend struct gui_detail::PainterAccess;  // the Qt side, in PictureImage.h
