@@ -229,8 +229,8 @@ void DrawScaled(uint32_t* pixels, int width, int height, const uint32_t* source,
     const int step = k.half ? 2 : 1;
     for (int row = s.y0; row < s.y1; ++row) {
         uint32_t* out = pixels + static_cast<size_t>(row) * width + s.x0;
-        const uint32_t* in = source + static_cast<size_t>(k.srcY + (row - k.y) * step) * stride + k.srcX +
-                             (s.x0 - k.x) * step;
+        const uint32_t* in =
+            source + static_cast<size_t>(k.srcY + (row - k.y) * step) * stride + k.srcX + (s.x0 - k.x) * step;
         const int count = s.x1 - s.x0;
         if (k.half)
             HalveRow(in, in + stride, out, count);

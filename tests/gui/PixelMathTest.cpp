@@ -40,7 +40,8 @@ std::vector<uint32_t> Pixels(size_t count, Alphas kind, bool premultiplied, std:
 
 TEST(PixelMath, FastRowsGiveWhatTheirScalarTwinsGive) {
     std::mt19937 random(21);
-    using Row = std::function<void(const std::vector<uint32_t>& source, std::vector<uint32_t>& dest, int count)>;
+    using Row =
+        std::function<void(const std::vector<uint32_t>& source, std::vector<uint32_t>& dest, int count)>;
     const struct {
         const char* what;
         Row fast, scalar;
@@ -49,7 +50,8 @@ TEST(PixelMath, FastRowsGiveWhatTheirScalarTwinsGive) {
         {"blend", [](auto& s, auto& d, int n) { pixelmath::BlendRow(s.data(), d.data(), n); },
          [](auto& s, auto& d, int n) { pixelmath::BlendRowScalar(s.data(), d.data(), n); }, true},
         // The source holds the two rows one after the other, 2 n pixels each.
-        {"halve", [](auto& s, auto& d, int n) { pixelmath::HalveRow(s.data(), s.data() + 2 * n, d.data(), n); },
+        {"halve",
+         [](auto& s, auto& d, int n) { pixelmath::HalveRow(s.data(), s.data() + 2 * n, d.data(), n); },
          [](auto& s, auto& d, int n) { pixelmath::HalveRowScalar(s.data(), s.data() + 2 * n, d.data(), n); },
          false},
     };
