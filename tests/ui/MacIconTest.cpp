@@ -149,6 +149,14 @@ TEST(MacIcon, DrawNeedsAGraphicsWhenThereIsAnIcon) {
     EXPECT_FALSE(AllOf(target, kWhitePixel));
 }
 
+TEST(MacIcon, DrawsNothingWhereThePictureIsGone) {
+    auto current = NewPicture(40, 40, 32);
+    current->Graphics()->FillRect(0, 0, 0, 0);  // the current port
+    std::shared_ptr<Graphics> orphan = NewPicture(40, 40, 32)->Graphics();
+    MacIcon("TEXT").Draw(orphan, 0, 0);
+    EXPECT_TRUE(AllOf(current, kWhitePixel)) << "not drawn into the port that was current";
+}
+
 TEST(MacIcon, CacheLastsUntilASetterChangesAValue) {
     struct Setter {
         const char* name;
