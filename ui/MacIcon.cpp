@@ -24,9 +24,8 @@ MacIcon::MacIcon(const String& creator, const String& type) {
 
 void MacIcon::Draw(const std::shared_ptr<Graphics>& g, int32_t x, int32_t y) {
     if (!IsValidIconRef(iconRef)) return;
-    Graphics& target = Deref(g);
-    // Makes g the port PlotIconRef draws into.
-    target.FillRect(0, 0, 0, 0);
+    // PlotIconRef draws into g.
+    carbon::PortScope port(Deref(g).DrawingPort());
     // The platform's rectangle leaves out its bottom and right edges.
     auto rect = GetRect(y, x, static_cast<int32_t>(int64_t{y} + pSize - 1),
                         static_cast<int32_t>(int64_t{x} + pSize - 1));
@@ -84,11 +83,12 @@ PicturePtr MacIcon::Operator_Convert() {
     if (icon) return icon;
     icon = NewPicture(Size(), Size(), 32);
     if (!icon) return nullptr;
-    // The clear makes the picture's Graphics the port the theme brush goes to.
-    icon->Graphics()->ClearRect(0, 0, 1, 1);
+    const std::shared_ptr<Graphics> g = icon->Graphics();
+    // The theme brush, and then the icon, go to the new picture.
+    carbon::PortScope port(g->DrawingPort());
     carbon::SetThemeBackground(static_cast<int16_t>(pBackground), 32, true);
-    icon->Graphics()->ClearRect(0, 0, icon->Width(), icon->Height());
-    Draw(icon->Graphics(), 0, 0);
+    g->ClearRect(0, 0, icon->Width(), icon->Height());
+    Draw(g, 0, 0);
     return icon;
 }
 

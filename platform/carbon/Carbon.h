@@ -160,11 +160,30 @@ OSStatus SetThemeBackground(ThemeBrush inBrush, SInt16 inDepth, Boolean inIsColo
 
 // ---- the stand-in's own entry points -----------------------------------------
 
-// The drawing port PlotIconRef and SetThemeBackground act on. Graphics makes
-// itself current on every drawing call and forgets itself when it goes away.
+// The drawing port PlotIconRef and SetThemeBackground act on: each thread has its
+// own. A Graphics makes itself its thread's current port on every drawing call; a
+// port that goes away is forgotten on every thread.
 void SetCurrentPort(Port* port);
 Port* CurrentPort();
 void ForgetPort(Port* port);
+
+struct ThreadPort;  // a thread's current port and scopes, in IconServices.cpp
+
+// Makes port this thread's current one for the scope's life, then puts back the
+// one before (none, if that one has gone meanwhile).
+class PortScope {
+public:
+    explicit PortScope(Port& port);
+    ~PortScope();
+    PortScope(const PortScope&) = delete;
+    PortScope& operator=(const PortScope&) = delete;
+
+private:
+    friend void ForgetPort(Port* port);
+    ThreadPort* thread_ = nullptr;
+    Port* previous_ = nullptr;
+    PortScope* outer_ = nullptr;
+};
 
 // Makes sure an icon theme is in use (offscreen Qt often names none).
 void EnsureIconTheme();

@@ -18,9 +18,12 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -68,8 +71,6 @@ IconTable& Icons() {
     static IconTable table;
     return table;
 }
-
-Port* currentPort = nullptr;
 
 bool OnGuiThread() { return qGuiApp && QThread::currentThread() == qGuiApp->thread(); }
 
@@ -407,7 +408,7 @@ OSErr PlotIconRef(const void* theRect, IconAlignmentType align, IconTransformTyp
     if (!theRect || !OnGuiThread()) return paramErr;
     const IconEntry* entry = Entry(theIconRef);
     if (!entry) return paramErr;
-    Port* port = currentPort;
+    Port* port = CurrentPort();
     if (!port) return paramErr;
     QRect place = Placement(ReadRect(theRect), align);
     if (place.isEmpty()) return noErr;
@@ -436,7 +437,7 @@ Boolean PtInIconRef(const void* testPt, const void* iconRect, IconAlignmentType 
 }
 
 OSStatus SetThemeBackground(ThemeBrush inBrush, SInt16 /*inDepth*/, Boolean /*inIsColorDevice*/) {
-    Port* port = currentPort;
+    Port* port = CurrentPort();
     if (!port) return paramErr;
     QColor color;
     if (!BrushColor(inBrush, color)) return paramErr;
@@ -444,10 +445,91 @@ OSStatus SetThemeBackground(ThemeBrush inBrush, SInt16 /*inDepth*/, Boolean /*in
     return noErr;
 }
 
-void SetCurrentPort(Port* port) { currentPort = port; }
-Port* CurrentPort() { return currentPort; }
+// ---- the current port of each thread --------------------------------------------
+
+// A thread's current port, and its open scopes with the ports they put back.
+// Another thread comes here only to forget a port that goes away.
+struct ThreadPort {
+    std::atomic<Port*> current{nullptr};
+    PortScope* innermost = nullptr;  // under the registry's mutex
+    ThreadPort();
+    ~ThreadPort();
+};
+
+namespace {
+
+struct PortRegistry {
+    std::mutex mutex;
+    std::vector<ThreadPort*> threads;
+};
+
+// Never destroyed: a picture held by a static object may go after every other one.
+PortRegistry& Registry() {
+    static auto* registry = new PortRegistry;
+    return *registry;
+}
+
+thread_local bool threadPortGone = false;  // no destructor: readable to the thread's end
+
+}  // namespace
+
+ThreadPort::ThreadPort() {
+    std::lock_guard lock(Registry().mutex);
+    Registry().threads.push_back(this);
+}
+
+ThreadPort::~ThreadPort() {
+    std::lock_guard lock(Registry().mutex);
+    auto& threads = Registry().threads;
+    threads.erase(std::find(threads.begin(), threads.end(), this));
+    threadPortGone = true;
+}
+
+namespace {
+
+// This thread's; null while the thread ends, once it has gone.
+ThreadPort* ThisThread() {
+    if (threadPortGone) return nullptr;
+    thread_local ThreadPort port;
+    return &port;
+}
+
+}  // namespace
+
+void SetCurrentPort(Port* port) {
+    if (ThreadPort* thread = ThisThread()) thread->current.store(port, std::memory_order_relaxed);
+}
+
+Port* CurrentPort() {
+    ThreadPort* thread = ThisThread();
+    return thread ? thread->current.load(std::memory_order_relaxed) : nullptr;
+}
+
 void ForgetPort(Port* port) {
-    if (currentPort == port) currentPort = nullptr;
+    if (!port) return;
+    std::lock_guard lock(Registry().mutex);
+    for (ThreadPort* thread : Registry().threads) {
+        Port* expected = port;
+        thread->current.compare_exchange_strong(expected, nullptr, std::memory_order_relaxed);
+        for (PortScope* scope = thread->innermost; scope; scope = scope->outer_)
+            if (scope->previous_ == port) scope->previous_ = nullptr;
+    }
+}
+
+PortScope::PortScope(Port& port) : thread_(ThisThread()) {
+    if (!thread_) return;
+    std::lock_guard lock(Registry().mutex);
+    previous_ = thread_->current.load(std::memory_order_relaxed);
+    outer_ = thread_->innermost;
+    thread_->innermost = this;
+    thread_->current.store(&port, std::memory_order_relaxed);
+}
+
+PortScope::~PortScope() {
+    if (!thread_) return;
+    std::lock_guard lock(Registry().mutex);
+    thread_->innermost = outer_;
+    thread_->current.store(previous_, std::memory_order_relaxed);
 }
 
 }  // namespace carbon

@@ -1,7 +1,7 @@
 #pragma once
 // The drawing port of the stand-in: what PlotIconRef draws on and
 // SetThemeBackground sets the background of. A Graphics is one; it makes itself
-// the current port (Carbon.h) when it draws.
+// its thread's current port (Carbon.h) when it draws.
 #include <cstdint>
 #include <memory>
 

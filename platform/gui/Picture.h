@@ -1,10 +1,11 @@
 #pragma once
 // Pictures and the Graphics that draws into them (or into a control while it
 // paints). The pixels are 32-bit ARGB; the simple drawing calls write them
-// directly, the rest goes through a QPainter. A small picture (up to 64 x 64)
-// keeps a colour and one drawing over it until its pixels are first asked for,
-// which gives the pixels the calls would have given at once. platform/gui
-// reaches them as a QImage through PictureImage.h.
+// directly (PixelMath.h), the rest goes through a QPainter. A small picture (up
+// to 64 x 64) keeps a colour and one drawing over it until its pixels are first
+// asked for, which gives the pixels the calls would have given at once.
+// platform/gui reaches them as a QImage, and a Graphics' painter, through
+// PictureImage.h.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -45,41 +46,39 @@ public:
     void ClearRect(int x, int y, int w, int h);
     void FillRect(int x, int y, int w, int h);  // fills with the fore colour
 
+    // This Graphics as the stand-in's drawing port, for a carbon::PortScope.
+    carbon::Port& DrawingPort() { return *this; }
+
 private:
     friend class Picture;
     friend struct gui_detail::PainterAccess;  // the Qt side, in PictureImage.h
     // Draws through a painter that someone else owns (a control's Paint event).
     Graphics(QPainter* painter, int width, int height);
-    // The painter every drawing call goes through when there is one; also makes
-    // this the current drawing port of the platform stand-in. Null once the
-    // picture is gone. On the main thread, a picture's painter stays open only
-    // while its Graphics is the last one to open a painter: the pointer is good
-    // until another Graphics opens one.
-    QPainter* Painter();
-    // The picture's pixels while they may be written directly (no painter open,
-    // so no painter state to honour); also makes this the current port. Null
-    // otherwise: then the drawing goes through Painter().
-    uint32_t* DirectPixels();
+
+    // The ways a drawing call goes.
+    enum class Way { Nowhere, Kept, Pixels, Painter };
+    // The one place each drawing call asks which way it goes; the call also makes
+    // this its thread's current port. An open painter takes every call, so that its
+    // state (a clip, say) holds. Else a picture that keeps its drawing keeps the
+    // call where keep gives its next drawing; else the pixels are written where
+    // direct says the call has a form for them; else a painter is opened for it.
+    template <class Keep>
+    Way WayOf(bool direct, Keep keep);
+    // A painter of its own on the picture's pixels, opened for one access
+    // (gui_detail::WithPainter) and closed after it; false when none was opened.
+    bool openPainter();
+    void closePainter();
     // The port's background as 0xAARRGGBB when it is a plain opaque colour.
     bool OpaqueBackground(uint32_t& argb) const;
-    // DrawPicture without a painter, where the direct path covers the case.
-    bool DrawPictureDirectly(const Picture& source, int x, int y, int destW, int destH, int srcX, int srcY,
-                             int srcW, int srcH);
     void detach();  // the picture is going away
-    void closePainter();
 
     // carbon::Port
     void SetBackground(uint32_t argb) override;
     void DrawImage(int x, int y, const carbon::SharedPixels& pixels, int width, int height,
                    int stride) override;
-    // The same drawings on a small picture whose pixels are not made yet: kept for
-    // when they are, where the outcome is the same.
-    bool DeferFill(int x, int y, int w, int h, uint32_t argb);
-    bool DeferImage(int x, int y, const carbon::SharedPixels& pixels, int width, int height, int stride);
-    bool DeferPicture(const Picture& source, int x, int y, int destW, int destH, int srcX, int srcY,
-                      bool half);
 
     Picture* picture_ = nullptr;
+    // Open while someone else's painter paints, or while an access to our own lasts.
     QPainter* painter_ = nullptr;
     // What an own painter draws on: the picture's pixels, seen through an image of
     // its own, which takes the paint engine with it when it goes.
@@ -123,22 +122,23 @@ public:
 
 private:
     friend class Graphics;
-    // What a small picture holds instead of pixels until they are asked for.
+    // A picture is in one of two states. Kept: a colour and at most one drawing
+    // over it, until its pixels are first asked for; every small picture starts so,
+    // as a long file list makes a picture per row and shows a screenful of them.
+    // Made: its pixels. Realize makes the one move, from kept to made.
     struct Drawing;
-    static std::shared_ptr<const Drawing> Plain(uint32_t argb);
-    // Makes the pixels of a picture whose drawing was kept; false without memory.
+    using Kept = std::shared_ptr<const Drawing>;
+    static Kept Plain(uint32_t argb);
+    // false without memory for the pixels.
     bool Realize() const;
-    // The drawing kept while the pixels are not made yet; none once they are.
-    std::shared_ptr<const Drawing> KeptDrawing() const;
-    // Pixels, or a drawing to make them from (asked of its own picture only).
-    bool HasPixels() const { return pixels_.load(std::memory_order_acquire) || drawing_; }
+    // The drawing while kept, none once made; another picture's is read here, under
+    // the lock its pixels are made under.
+    Kept KeptDrawing() const;
 
     // The pixels alone, without an image object around them: a long file list
-    // holds a picture per row. Owned; made when first asked for when drawing_ is set.
+    // holds a picture per row. Owned.
     mutable std::atomic<uint32_t*> pixels_{nullptr};
-    // A small picture is drawn on only when its pixels are first asked for: a long
-    // file list makes a picture per row, and shows a screenful of them.
-    mutable std::shared_ptr<const Drawing> drawing_;
+    mutable Kept kept_;
     int width_ = 0;
     int height_ = 0;
     int depth_ = 32;

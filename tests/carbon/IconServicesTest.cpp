@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include "platform/carbon/Carbon.h"
 #include "platform/core/FolderItem.h"
@@ -132,6 +133,41 @@ TEST(Port, GoneWithItsGraphics) {
     EXPECT_NE(PlotIconRef(&r, kAlignNone, kTransformNone, 0, ref), noErr);
     EXPECT_NE(SetThemeBackground(kThemeBrushBlack, 32, true), noErr);
     ReleaseIconRef(ref);
+}
+
+TEST(Port, AScopePutsBackThePortBeforeUnlessItHasGone) {
+    auto outer = NewPicture(2, 2, 32);
+    auto inner = NewPicture(2, 2, 32);
+    outer->Graphics()->FillRect(0, 0, 0, 0);
+    {
+        PortScope scope(inner->Graphics()->DrawingPort());
+        SetThemeBackground(kThemeBrushBlack, 32, true);
+        EXPECT_EQ(CurrentPort(), &inner->Graphics()->DrawingPort());
+    }
+    EXPECT_EQ(CurrentPort(), &outer->Graphics()->DrawingPort());
+    inner->Graphics()->ClearRect(0, 0, 2, 2);
+    EXPECT_EQ(ImageOf(*inner).pixel(1, 1), qRgb(0, 0, 0)) << "the brush went to the scope's port";
+    outer->Graphics()->FillRect(0, 0, 0, 0);
+    {
+        PortScope scope(inner->Graphics()->DrawingPort());
+        outer = nullptr;
+    }
+    EXPECT_EQ(CurrentPort(), nullptr) << "the port before went away inside the scope";
+}
+
+TEST(PortThreads, EachThreadHasItsOwnAndOneThatGoesIsForgottenOnAll) {
+    auto mine = NewPicture(2, 2, 32);
+    auto theirs = NewPicture(2, 2, 32);
+    mine->Graphics()->FillRect(0, 0, 0, 0);
+    std::thread([&] {
+        EXPECT_EQ(CurrentPort(), nullptr) << "another thread's port is not this one's";
+        theirs->Graphics()->FillRect(0, 0, 0, 0);
+        SetThemeBackground(kThemeBrushBlack, 32, true);
+        mine = nullptr;  // the last holder
+    }).join();
+    EXPECT_EQ(CurrentPort(), nullptr) << "gone on another thread";
+    theirs->Graphics()->ClearRect(0, 0, 2, 2);
+    EXPECT_EQ(ImageOf(*theirs).pixel(1, 1), qRgb(0, 0, 0));
 }
 
 TEST(Port, ThemeBackgroundIsWhatClearRectErasesTo) {

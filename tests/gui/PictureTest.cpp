@@ -164,7 +164,7 @@ TEST(Picture, GraphicsOutlivingItsPictureDrawsNothing) {
         g = p->Graphics();
         g->FillRect(0, 0, 1, 1);
     }
-    EXPECT_EQ(gui_detail::PainterAccess::Of(*g), nullptr);
+    EXPECT_FALSE(gui_detail::WithPainter(*g, [](QPainter&) {})) << "no painter to open";
     g->FillRect(0, 0, 8, 8);
     g->ClearRect(0, 0, 8, 8);
     g->DrawPicture(NewPicture(2, 2, 32), 0, 0);
@@ -282,12 +282,15 @@ TEST(PictureWithoutPainter, DrawsWhatThePainterDraws) {
                     const PicturePtr painted = CopyOf(*direct);
                     direct->Graphics()->ForeColor(Color{200, 30, 90});
                     painted->Graphics()->ForeColor(Color{200, 30, 90});
+                    const long opened = gui_detail::PainterAccess::OpenedOnThisThread();
                     call.call(*direct->Graphics(), r, source);
-                    EXPECT_EQ(gui_detail::PainterAccess::IsOpen(*direct->Graphics()),
-                              !call.onePixelToo && r.w == 1 && r.h == 1)
+                    const bool throughPainter = !call.onePixelToo && r.w == 1 && r.h == 1;
+                    EXPECT_EQ(gui_detail::PainterAccess::OpenedOnThisThread() - opened,
+                              throughPainter ? 1 : 0)
                         << call.what;
-                    ASSERT_NE(gui_detail::PainterAccess::Of(*painted->Graphics()), nullptr);
-                    call.call(*painted->Graphics(), r, source);
+                    ASSERT_TRUE(gui_detail::WithPainter(*painted->Graphics(), [&](QPainter&) {
+                        call.call(*painted->Graphics(), r, source);
+                    }));
                     EXPECT_LE(Difference(*direct, *painted), 1)
                         << call.what << " at " << r.x << "," << r.y << " " << r.w << "x" << r.h << " onto "
                         << kAlphaNames[d] << " from " << kAlphaNames[s];
@@ -298,7 +301,7 @@ TEST(PictureWithoutPainter, DrawsWhatThePainterDraws) {
 }
 
 TEST(PictureWithPainter, SimpleCallsHonourThePaintersState) {
-    // With its painter open, a picture is drawn through it: a clip set there holds.
+    // While its painter is open, a picture is drawn through it: a clip set there holds.
     const auto black = NewPicture(16, 16, 32);
     black->Graphics()->FillRect(0, 0, 16, 16);
     const std::vector<uint32_t> opaque(64, 0xFF000000u);
@@ -321,10 +324,14 @@ TEST(PictureWithPainter, SimpleCallsHonourThePaintersState) {
     for (const auto& call : calls) {
         auto p = NewPicture(8, 8, 32);
         std::fill_n(p->Pixels(), 64, 0xFFFF0000u);
-        gui_detail::PainterAccess::Of(*p->Graphics())->setClipRect(0, 0, 4, 4);
-        call.call(*p->Graphics());
+        gui_detail::WithPainter(*p->Graphics(), [&](QPainter& painter) {
+            painter.setClipRect(0, 0, 4, 4);
+            call.call(*p->Graphics());
+        });
         EXPECT_NE(p->Pixels()[1 * 8 + 1], 0xFFFF0000u) << call.what << ": inside the clip";
         EXPECT_EQ(p->Pixels()[6 * 8 + 6], 0xFFFF0000u) << call.what << ": outside the clip";
+        p->Graphics()->FillRect(0, 0, 8, 8);
+        EXPECT_EQ(p->Pixels()[6 * 8 + 6], 0xFF000000u) << call.what << ": the clip went with the painter";
     }
 }
 

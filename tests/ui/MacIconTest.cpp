@@ -4,9 +4,11 @@
 
 #include <QImage>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "platform/carbon/Carbon.h"
 #include "platform/core/Exceptions.h"
@@ -147,6 +149,14 @@ TEST(MacIcon, DrawNeedsAGraphicsWhenThereIsAnIcon) {
     EXPECT_FALSE(AllOf(target, kWhitePixel));
 }
 
+TEST(MacIcon, DrawsNothingWhereThePictureIsGone) {
+    auto current = NewPicture(40, 40, 32);
+    current->Graphics()->FillRect(0, 0, 0, 0);  // the current port
+    std::shared_ptr<Graphics> orphan = NewPicture(40, 40, 32)->Graphics();
+    MacIcon("TEXT").Draw(orphan, 0, 0);
+    EXPECT_TRUE(AllOf(current, kWhitePixel)) << "not drawn into the port that was current";
+}
+
 TEST(MacIcon, CacheLastsUntilASetterChangesAValue) {
     struct Setter {
         const char* name;
@@ -220,4 +230,28 @@ TEST(MacIcon, DestructorReleasesItsReferenceOnce) {
         EXPECT_TRUE(carbon::IsValidIconRef(ours)) << "the icon object holds it";
     }
     EXPECT_FALSE(carbon::IsValidIconRef(ours)) << "released with the object";
+}
+
+TEST(MacIconThreads, ConvertsWhileAnotherThreadDraws) {
+    // Pictures may be drawn on any thread: drawing on another one at the same time
+    // neither takes the icon's drawing nor blanks it, nor frees what it still uses.
+    TempDir dir;
+    WriteFile(dir / "Message.emlx", Emlx("Subject: hi\n\nbody\n"));
+    const FolderItemPtr file = FolderItem::FromPath(dir / "Message.emlx");
+    const QImage expected = ImageOf(*MacIcon(file).Operator_Convert());
+    std::atomic<bool> done{false};
+    int blackLost = 0;
+    std::thread other([&] {
+        while (!done.load()) {
+            auto p = NewPicture(16, 16, 32);
+            p->Graphics()->FillRect(0, 0, 16, 16);
+            blackLost += p->Pixels()[16 * 16 - 1] != 0xFF000000u;
+        }
+    });
+    int wrong = 0;
+    for (int i = 0; i < 5000; ++i) wrong += ImageOf(*MacIcon(file).Operator_Convert()) != expected;
+    done = true;
+    other.join();
+    EXPECT_EQ(wrong, 0) << "icons unlike the one drawn alone";
+    EXPECT_EQ(blackLost, 0) << "pictures of the other thread drawn over";
 }
