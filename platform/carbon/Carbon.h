@@ -167,7 +167,7 @@ void SetCurrentPort(Port* port);
 Port* CurrentPort();
 void ForgetPort(Port* port);
 
-struct ThreadPort;  // a thread's current port and scopes, in IconServices.cpp
+struct ThreadPort;  // a thread's current port and scopes, in CurrentPort.cpp
 
 // Makes port this thread's current one for the scope's life, then puts back the
 // one before (none, if that one has gone meanwhile).

@@ -1,9 +1,9 @@
-// Icon references and the drawing port of the stand-in. An icon reference is a
-// handle into a table of theme icons; asking twice for the same icon gives the
-// same handle with one more reference, and the handle dies with its last
-// reference (handles are never reused, so a released one stays invalid). The
-// theme icon itself, and its pixels at the size drawn last, stay for the next
-// reference to it.
+// Icon references of the stand-in, and the calls that draw on the current port
+// (CurrentPort.cpp keeps it). An icon reference is a handle into a table of theme
+// icons; asking twice for the same icon gives the same handle with one more
+// reference, and the handle dies with its last reference (handles are never
+// reused, so a released one stays invalid). The theme icon itself, and its pixels
+// at the size drawn last, stay for the next reference to it.
 #include <sys/stat.h>
 
 #include <QDir>
@@ -19,11 +19,9 @@
 #include <QThread>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -443,93 +441,6 @@ OSStatus SetThemeBackground(ThemeBrush inBrush, SInt16 /*inDepth*/, Boolean /*in
     if (!BrushColor(inBrush, color)) return paramErr;
     port->SetBackground(color.rgba());
     return noErr;
-}
-
-// ---- the current port of each thread --------------------------------------------
-
-// A thread's current port, and its open scopes with the ports they put back.
-// Another thread comes here only to forget a port that goes away.
-struct ThreadPort {
-    std::atomic<Port*> current{nullptr};
-    PortScope* innermost = nullptr;  // under the registry's mutex
-    ThreadPort();
-    ~ThreadPort();
-};
-
-namespace {
-
-struct PortRegistry {
-    std::mutex mutex;
-    std::vector<ThreadPort*> threads;
-};
-
-// Never destroyed: a picture held by a static object may go after every other one.
-PortRegistry& Registry() {
-    static auto* registry = new PortRegistry;
-    return *registry;
-}
-
-thread_local bool threadPortGone = false;  // no destructor: readable to the thread's end
-
-}  // namespace
-
-ThreadPort::ThreadPort() {
-    std::lock_guard lock(Registry().mutex);
-    Registry().threads.push_back(this);
-}
-
-ThreadPort::~ThreadPort() {
-    std::lock_guard lock(Registry().mutex);
-    auto& threads = Registry().threads;
-    threads.erase(std::find(threads.begin(), threads.end(), this));
-    threadPortGone = true;
-}
-
-namespace {
-
-// This thread's; null while the thread ends, once it has gone.
-ThreadPort* ThisThread() {
-    if (threadPortGone) return nullptr;
-    thread_local ThreadPort port;
-    return &port;
-}
-
-}  // namespace
-
-void SetCurrentPort(Port* port) {
-    if (ThreadPort* thread = ThisThread()) thread->current.store(port, std::memory_order_relaxed);
-}
-
-Port* CurrentPort() {
-    ThreadPort* thread = ThisThread();
-    return thread ? thread->current.load(std::memory_order_relaxed) : nullptr;
-}
-
-void ForgetPort(Port* port) {
-    if (!port) return;
-    std::lock_guard lock(Registry().mutex);
-    for (ThreadPort* thread : Registry().threads) {
-        Port* expected = port;
-        thread->current.compare_exchange_strong(expected, nullptr, std::memory_order_relaxed);
-        for (PortScope* scope = thread->innermost; scope; scope = scope->outer_)
-            if (scope->previous_ == port) scope->previous_ = nullptr;
-    }
-}
-
-PortScope::PortScope(Port& port) : thread_(ThisThread()) {
-    if (!thread_) return;
-    std::lock_guard lock(Registry().mutex);
-    previous_ = thread_->current.load(std::memory_order_relaxed);
-    outer_ = thread_->innermost;
-    thread_->innermost = this;
-    thread_->current.store(&port, std::memory_order_relaxed);
-}
-
-PortScope::~PortScope() {
-    if (!thread_) return;
-    std::lock_guard lock(Registry().mutex);
-    thread_->innermost = outer_;
-    thread_->current.store(previous_, std::memory_order_relaxed);
 }
 
 }  // namespace carbon

@@ -24,11 +24,12 @@ public:
     // or a read fails; "" for a count of 0 or less.
     String Read(int64_t count);
     // The framework's EOF (the C library owns that name as a macro): true when the
-    // position is at the end of the file, after a failed read, or when the stream
-    // is closed.
+    // position is at the end of the file, when the stream is closed, and also after
+    // a failed read. LastErrorCode tells a failed read from the end.
     bool Eof() const;
-    // 0, or the error of a read that failed (not the end of the file): the bytes
-    // read are then not the file's. Nothing more is read after it.
+    // 0 until a read fails, so 0 at a true end of the file; after a failed read, its
+    // error number: the bytes read are then not the file's. Nothing more is read
+    // after it.
     int LastErrorCode() const { return lastError_; }
     // The file's length in bytes.
     int64_t Length() const;

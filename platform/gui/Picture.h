@@ -57,11 +57,19 @@ private:
 
     // The ways a drawing call goes.
     enum class Way { Nowhere, Kept, Pixels, Painter };
-    // The one place each drawing call asks which way it goes; the call also makes
-    // this its thread's current port. An open painter takes every call, so that its
-    // state (a clip, say) holds. Else a picture that keeps its drawing keeps the
-    // call where keep gives its next drawing; else the pixels are written where
-    // direct says the call has a form for them; else a painter is opened for it.
+    // Which of them a drawing call takes; each drawing call asks once, before it
+    // draws. Unless the answer is Nowhere, asking makes this Graphics its thread's
+    // current port. The first that holds, in this order:
+    // - Nowhere: neither a painter nor a picture (the picture has gone).
+    // - Painter: a painter is open; it takes every call, so that its state (a clip,
+    //   say) holds.
+    // - Kept: the picture keeps its drawing and keep, given that drawing, returns
+    //   the next one (null when the call cannot be kept); WayOf stores it, so the
+    //   call is done.
+    // - Pixels: direct (the call has a form for the pixels) and the picture has its
+    //   pixels, made here from the kept drawing if need be.
+    // - Painter, otherwise: the caller draws through gui_detail::WithPainter, which
+    //   opens one for the call.
     template <class Keep>
     Way WayOf(bool direct, Keep keep);
     // A painter of its own on the picture's pixels, opened for one access
