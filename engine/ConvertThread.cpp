@@ -115,14 +115,31 @@ String SenderOf(std::string_view value) {
     return String(sender);
 }
 
-// The boundary parameter of a multipart Content-Type line. A quoted parameter
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Where the value of the parameter named "boundary" begins: after the name (any
+// case) that follows ";", a blank or a tab, and the "=" with any blanks and tabs
+// around it. "x-boundary" is another parameter. npos when there is none.
+size_t BoundaryValueAt(std::string_view field) {
+    for (int64_t at = InStr(field, "boundary"); at > 0; at = InStr(at + 1, field, "boundary")) {
+        const size_t name = static_cast<size_t>(at) - 1;
+        if (name == 0 || !(field[name - 1] == ';' || IsBlank(field[name - 1]))) continue;
+        size_t p = field.find_first_not_of(kBlanks, name + 8);
+        if (p == std::string_view::npos || field[p] != '=') continue;
+        p = field.find_first_not_of(kBlanks, p + 1);
+        return p == std::string_view::npos ? field.size() : p;
+    }
+    return std::string_view::npos;
+}
+
+// The boundary parameter of a multipart Content-Type field. A quoted parameter
 // ends at its closing quote; an unquoted one at a further "boundary=" and at the
 // ";" or blank before a further parameter: taking that parameter along would make
 // a boundary that never occurs, and the parts would not go back in.
-String BoundaryParameter(std::string_view line) {
-    const int64_t at = InStr(line, "boundary=");
-    if (at <= 0) return {};
-    std::string_view param = line.substr(static_cast<size_t>(at) + 8);
+String BoundaryParameter(std::string_view field) {
+    const size_t at = BoundaryValueAt(field);
+    if (at == std::string_view::npos) return {};
+    std::string_view param = field.substr(at);
     if (!param.empty() && param.front() == '"') {
         const size_t close = param.find('"', 1);
         if (close != std::string_view::npos) return String(param.substr(1, close - 1));
@@ -131,6 +148,29 @@ String BoundaryParameter(std::string_view line) {
     if (next > 0) param = param.substr(0, static_cast<size_t>(next) - 1);
     if (param.empty() || param.front() != '"') param = param.substr(0, param.find_first_of("; \t"));
     return String(param);
+}
+
+std::string_view WithoutCR(std::string_view line) {
+    if (!line.empty() && line.back() == CR) line.remove_suffix(1);
+    return line;
+}
+
+// A header field as mail readers unfold it: the scanned line, then every line
+// after `next` that begins with a blank or a tab, colon or not, as it stands, and
+// the colon-less lines the scan would join to those, after one blank. The lines
+// the scan has joined already are in `line` as it joined them. Copies only when
+// there is such a line.
+std::string_view UnfoldedField(std::string_view line, const std::vector<std::string_view>& lines, size_t next,
+                               String& storage) {
+    for (; next < lines.size(); ++next) {
+        const std::string_view raw = lines[next];
+        const bool folded = !raw.empty() && IsBlank(raw.front());
+        if (!folded && raw.find(':') != std::string_view::npos) break;
+        if (storage.empty()) storage.assign(line);
+        if (!folded) storage += ' ';
+        storage += folded ? WithoutCR(raw) : TrimView(raw);
+    }
+    return storage.empty() ? line : std::string_view(storage);
 }
 
 // A message kept in an mbox may begin with its envelope line; it is left out,
@@ -205,35 +245,58 @@ void AppendBody(String& record, std::string_view body) {
     record += LF;
 }
 
-// The boundary at `at` is a delimiter line when it stands at the body's first
-// byte or right after an LF, and a line end, a blank, a tab, "--" or the end of
-// the body follows it.
-bool IsDelimiterLine(std::string_view body, size_t at, size_t length) {
-    if (at > 0 && body[at - 1] != LF) return false;
-    const size_t after = at + length;
-    if (after == body.size()) return true;
-    const char next = body[after];
-    return next == LF || next == CR || next == ' ' || next == '\t' || body.substr(after, 2) == "--";
+// What follows a boundary that stands at a line start makes it a delimiter line:
+// an optional "--", then only blanks and tabs up to the line end or the body's
+// end. "--B--x" and "--B x" are other boundaries' lines, or text.
+bool EndsDelimiterLine(std::string_view body, size_t after) {
+    if (body.substr(after, 2) == "--") after += 2;
+    while (after < body.size() && IsBlank(body[after])) ++after;
+    return after == body.size() || body[after] == LF || body[after] == CR;
 }
 
 // The body cut at its delimiter lines only: the boundary inside a longer one
 // ("B" in "B_alt"), mid-line or at the start of a longer word cuts nothing, so
 // piece n is the n-th top-level part. Joined with the boundary, the pieces give
 // the body back.
+// Only line starts are tried, with a linear-time search for LF and the boundary,
+// so a crafted long boundary cannot make the cut quadratic: the boundary holds no
+// LF, so the places it matches never overlap.
 std::vector<String> CutAtDelimiterLines(std::string_view body, std::string_view boundary) {
+    if (boundary.empty() || boundary.find(LF) != std::string_view::npos) return {String(body)};
     std::vector<String> pieces;
     size_t start = 0;
-    for (size_t at = body.find(boundary); at != std::string_view::npos;) {
-        if (!IsDelimiterLine(body, at, boundary.size())) {
-            at = body.find(boundary, at + 1);
-            continue;
-        }
+    auto cutAt = [&](size_t at) {
         pieces.emplace_back(body.substr(start, at - start));
         start = at + boundary.size();
-        at = body.find(boundary, start);
+    };
+    if (body.substr(0, boundary.size()) == boundary && EndsDelimiterLine(body, boundary.size())) cutAt(0);
+    const String needle = LF + String(boundary);
+    for (size_t from = start;;) {
+        const void* hit = memmem(body.data() + from, body.size() - from, needle.data(), needle.size());
+        if (!hit) break;
+        const size_t at = static_cast<size_t>(static_cast<const char*>(hit) - body.data()) + 1;
+        if (EndsDelimiterLine(body, at + boundary.size())) cutAt(at);
+        from = std::max(at, start);
     }
     pieces.emplace_back(body.substr(start));
     return pieces;
+}
+
+// A part whose first line, the rest of its delimiter line, ends in CR LF is
+// filled with CR LF line ends, or a text attachment would gain a line.
+bool FirstLineEndsInCRLF(std::string_view piece) {
+    const size_t lf = piece.find(LF);
+    return lf != std::string_view::npos && lf > 0 && piece[lf - 1] == CR;
+}
+
+// Without trailing CR LF and LF line ends; a CR not before an LF stays.
+String CRLFTrim(String s) {
+    while (!s.empty() && s.back() == LF) {
+        s.pop_back();
+        if (EndsWithCR(s)) s.pop_back();
+        YieldToScheduler();
+    }
+    return s;
 }
 
 // The whole of an attachment file, or false when it cannot be opened, one read
@@ -247,6 +310,9 @@ bool ReadWholeFile(const FolderItem& file, String& data) {
     data = stream->Read(length);
     return static_cast<int64_t>(data.size()) == length && stream->LastErrorCode() == 0;
 }
+
+// A folder and a stem as one key; no path holds a NUL byte.
+String FolderStemKey(const String& folder, const String& lowerStem) { return folder + '\0' + lowerStem; }
 
 const char* const kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -286,16 +352,19 @@ void ConvertThread::Event_Run() {
     // A step of 0 reports nothing.
     auto reportDue = [step](int64_t n) { return step != 0 && n % step == 0; };
 
-    // The mbox is closed before the sheet: the records gathered by the stream go
-    // out there, and a network file system or a quota may report a failed write
-    // only at the close.
-    auto closed = [this] { return !OutputStream || OutputStream->Close(); };
-    auto stopOnFailedWrite = [this] {
-        // The file holds the whole records written so far; tell the user rather
-        // than report success.
-        if (OutputStream) OutputStream->Close();
+    // Every end of the run goes through here, and the mbox is closed here only:
+    // it is closed before the sheet, as the records gathered by the stream go out
+    // there, and a network file system or a quota may report a failed write only
+    // at the close. A failed write leaves the whole records written so far; the
+    // user is told rather than shown success.
+    enum class End { Done, Canceled, WriteFailed };
+    auto endRun = [this](End end) {
+        const bool closed = !OutputStream || OutputStream->Close();
         Deref(ProgressWin).Close();
-        Deref(MainWin).WriteFailed();
+        if (end == End::WriteFailed || !closed)
+            Deref(MainWin).WriteFailed();
+        else if (end == End::Done)
+            Deref(MainWin).Done();
     };
 
     for (int64_t n = 1; n <= total; ++n) {
@@ -306,18 +375,12 @@ void ConvertThread::Event_Run() {
                 .ChangeText("Processing file " + Str(n) + " of " + Str(total) + ": " +
                             Deref(f).DisplayName());
         EMLXtoMBOX(f);
-        if (writeFailed_) return stopOnFailedWrite();
+        if (writeFailed_) return endRun(End::WriteFailed);
         if (due) Deref(ProgressWin).ChangeProgress(static_cast<int32_t>(n), static_cast<int32_t>(total));
-        if (Deref(ProgressWin).Canceled()) {
-            if (!closed()) return stopOnFailedWrite();
-            ProgressWin->Close();
-            return;
-        }
+        if (Deref(ProgressWin).Canceled()) return endRun(End::Canceled);
         YieldToScheduler();
     }
-    if (!closed()) return stopOnFailedWrite();
-    Deref(ProgressWin).Close();
-    Deref(MainWin).Done();
+    endRun(End::Done);
 }
 
 // What the header scan gives: the header lines as the record writes them, and
@@ -382,9 +445,8 @@ ConvertThread::HeaderScan ConvertThread::ScanHeader(std::string_view header) {
     for (; i < lines.size(); ++i) {
         HeaderLine& line = scan.lines.emplace_back(lines[i]);
         i = Unfold(line, lines, i);
-        std::string_view current = line.text();
-        if (!current.empty() && current.back() == CR) current.remove_suffix(1);
-        if (ScanField(scan, current) && scan.fromSeen && scan.dateSeen && scan.multipartSeen) {
+        if (ScanField(scan, WithoutCR(line.text()), lines, i + 1) && scan.fromSeen && scan.dateSeen &&
+            scan.multipartSeen) {
             ++i;
             break;
         }
@@ -395,7 +457,8 @@ ConvertThread::HeaderScan ConvertThread::ScanHeader(std::string_view header) {
     return scan;
 }
 
-bool ConvertThread::ScanField(HeaderScan& scan, std::string_view line) {
+bool ConvertThread::ScanField(HeaderScan& scan, std::string_view line,
+                              const std::vector<std::string_view>& lines, size_t next) {
     const std::string_view fieldName = line.substr(0, line.find(':'));
     if (StrEqual(fieldName, "From")) {
         scan.sender = SenderOf(FieldValue(line));
@@ -407,8 +470,13 @@ bool ConvertThread::ScanField(HeaderScan& scan, std::string_view line) {
         scan.dateSeen = true;
         return true;
     }
-    if (StrEqual(fieldName, "Content-Type") && InStr(line, "multipart/") > 0) {
-        const String param = BoundaryParameter(line);
+    if (!StrEqual(fieldName, "Content-Type")) return false;
+    // Real headers fold the parameters onto lines of their own, some of which
+    // hold a colon and so stay lines of their own in the record.
+    String unfolded;
+    const std::string_view field = UnfoldedField(line, lines, next, unfolded);
+    if (InStr(field, "multipart/") > 0) {
+        const String param = BoundaryParameter(field);
         // Without a parameter there is nothing to cut at; "--" alone would cut
         // the body at every double hyphen and put parts in the wrong places.
         scan.boundary = param.empty() ? String() : "--" + param;
@@ -477,24 +545,33 @@ void ConvertThread::SetTime(const DatePtr& d, const String& s) {
     date.SetMinute(date.Minute() + minutes);
 }
 
-const std::vector<FolderItemPtr>& ConvertThread::attachmentsWithStem(const String& stem) {
+const std::vector<FolderItemPtr>& ConvertThread::attachmentsWithStem(const String& stem,
+                                                                     const String& folder) {
     // One pass over the list per run instead of one per partial message.
     if (!attachmentIndexBuilt_) {
         attachmentIndexBuilt_ = true;
         if (AttachmentFiles)
             for (const FolderItemPtr& a : *AttachmentFiles) {
-                attachmentIndex_[AsciiLower(NthField(Deref(a).Name(), ".", 1))].push_back(a);
+                const String lowerStem = AsciiLower(NthField(Deref(a).Name(), ".", 1));
+                attachmentFolderIndex_[FolderStemKey(a->ParentPath(), lowerStem)].push_back(a);
+                attachmentIndex_[lowerStem].push_back(a);
                 YieldToScheduler();
             }
     }
+    // Two mailboxes, or two copies of one, hold messages of the same number: a
+    // message takes its own folder's files, and another folder's only when its
+    // own has none.
+    const String lowerStem = AsciiLower(stem);
+    auto own = attachmentFolderIndex_.find(FolderStemKey(folder, lowerStem));
+    if (own != attachmentFolderIndex_.end()) return own->second;
     static const std::vector<FolderItemPtr> none;
-    auto it = attachmentIndex_.find(AsciiLower(stem));
+    auto it = attachmentIndex_.find(lowerStem);
     return it == attachmentIndex_.end() ? none : it->second;
 }
 
 FolderItemArray ConvertThread::GetAttachmentsFor(const FolderItemPtr& f) {
     const String stem = NthField(Deref(f).Name(), ".", 1);
-    return std::make_shared<std::vector<FolderItemPtr>>(attachmentsWithStem(stem));
+    return std::make_shared<std::vector<FolderItemPtr>>(attachmentsWithStem(stem, Deref(f).ParentPath()));
 }
 
 String ConvertThread::REOLTrim(String s) {
@@ -517,11 +594,12 @@ String ConvertThread::MergeAttachments(const FolderItemPtr& f, const String& bod
         String data;
         if (part >= 1 && part <= lastPiece && ReadWholeFile(*a, data)) {
             String& piece = pieces[static_cast<size_t>(part)];
-            piece = REOLTrim(std::move(piece));
-            piece.reserve(piece.size() + data.size() + 3);
-            piece += "\n\n";
+            const bool crlf = FirstLineEndsInCRLF(piece);
+            piece = crlf ? CRLFTrim(std::move(piece)) : REOLTrim(std::move(piece));
+            piece.reserve(piece.size() + data.size() + 6);
+            piece += crlf ? "\r\n\r\n" : "\n\n";
             piece += data;
-            piece += LF;
+            piece += crlf ? "\r\n" : "\n";
         }
         YieldToScheduler();
     }

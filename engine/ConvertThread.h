@@ -44,13 +44,17 @@ private:
     // The steps of EMLXtoMBOX.
     bool ReadMessage(const FolderItemPtr& f, String& message);
     HeaderScan ScanHeader(std::string_view header);
-    bool ScanField(HeaderScan& scan, std::string_view line);  // true for a From, Date or multipart line
+    // True for a From, Date or multipart line; a Content-Type field goes on in
+    // the header lines from next on.
+    bool ScanField(HeaderScan& scan, std::string_view line, const std::vector<std::string_view>& lines,
+                   size_t next);
     DatePtr RecordDate(const String& value);
     void BuildRecord(const HeaderScan& scan, std::string_view body);  // into recordBuffer_
     String MergeAttachments(const FolderItemPtr& f, const String& body, const String& boundary);
-    // Attachment files by lower-cased stem, in list order; built once per run.
-    const std::vector<FolderItemPtr>& attachmentsWithStem(const String& stem);
-    std::unordered_map<String, std::vector<FolderItemPtr>> attachmentIndex_;
+    // Attachment files by lower-cased stem, and by folder and stem, in list
+    // order; built once per run.
+    const std::vector<FolderItemPtr>& attachmentsWithStem(const String& stem, const String& folder);
+    std::unordered_map<String, std::vector<FolderItemPtr>> attachmentIndex_, attachmentFolderIndex_;
     bool attachmentIndexBuilt_ = false;
     bool writeFailed_ = false;
     String recordBuffer_;

@@ -1,6 +1,8 @@
 // Partially downloaded messages get their parts back from .emlxpart files.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "EngineTestSupport.h"
 #include "support/StreamFaults.h"
 
@@ -138,6 +140,16 @@ const std::string kLookalikes =
     "--B\nContent-Type: text/plain\n\n--Bob wrote:\nsee x--B y\n--B_alt\n\r--B\n--B\nContent-Type: "
     "image/png\n\n--B--\n";
 
+// RFC 2046 allows an inner boundary that is the outer one and more after "--" or
+// a blank; its lines are not the outer delimiter lines. The attachment part is
+// empty, or holds data.
+std::string NestedUnder(const std::string& inner, const std::string& data = "") {
+    return "--B\nContent-Type: multipart/alternative; boundary=\"" + inner + "\"\n\n--" + inner +
+           "\nContent-Type: text/plain\n\nhello\n--" + inner +
+           "--\n\n--B\nContent-Type: application/octet-stream\n\n" + (data.empty() ? "\n" : data + "\n") +
+           "--B--\n";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     AttachmentMerge, CutTable,
     ::testing::Values(
@@ -156,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
             "CR LF lines",
             "--B\r\nContent-Type: text/plain\r\n\r\nhi\r\n--B\r\nContent-Type: image/png\r\n\r\n--B--\r\n", 2,
             "--B\r\nContent-Type: text/plain\r\n\r\nhi\r\n--B\r\nContent-Type: "
-            "image/png\r\n\r\n\nQUJD\n--B--\r\n"},
+            "image/png\r\n\r\nQUJD\r\n--B--\r\n"},
         CutCase{"a blank or a tab after the boundary",
                 "--B \nContent-Type: text/plain\n\nhi\n--B\t\nContent-Type: image/png\n\n--B--\n", 2,
                 "--B \nContent-Type: text/plain\n\nhi\n--B\t\nContent-Type: image/png\n\nQUJD\n--B--\n"},
@@ -165,6 +177,13 @@ INSTANTIATE_TEST_SUITE_P(
                 1, "pre\n--B\nContent-Type: image/png\n\nQUJD\n--B--\n"},
         CutCase{"the boundary at the end of the body", "pre\n--B\nContent-Type: image/png\n\n--B", 1,
                 "pre\n--B\nContent-Type: image/png\n\nQUJD\n--B\n"},
+        CutCase{"an inner boundary that is the outer one, \"--\" and more", NestedUnder("B--x"), 2,
+                NestedUnder("B--x", "QUJD")},
+        CutCase{"an inner boundary that is the outer one, a blank and more", NestedUnder("B x"), 2,
+                NestedUnder("B x", "QUJD")},
+        CutCase{"blanks and tabs after the closing delimiter",
+                "pre\n--B\nContent-Type: image/png\n\n--B-- \t\n", 1,
+                "pre\n--B\nContent-Type: image/png\n\nQUJD\n--B-- \t\n"},
         CutCase{
             "lookalikes cut nothing", kLookalikes, 2,
             "--B\nContent-Type: text/plain\n\n--Bob wrote:\nsee x--B y\n--B_alt\n\r--B\n--B\nContent-Type: "
@@ -173,7 +192,8 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName<CutCase>);
 
 TEST(AttachmentMerge, BoundaryForms) {
-    const std::string date = "Date: Tue, 5 Jun 2007 10:04:09 +0200\n";
+    // With From and Date before it, the scan stops right after the Content-Type line.
+    const std::string date = "From: <a>\nDate: Tue, 5 Jun 2007 10:04:09 +0200\n";
     struct Case {
         const char* contentType;
         bool merged;
@@ -191,6 +211,21 @@ TEST(AttachmentMerge, BoundaryForms) {
         {"Content-Type: multipart/mixed; boundary=\"=_Boundary=_1\"\n", true, "=_Boundary=_1"},
         {"Content-Type: multipart/mixed; boundary=\"a boundary=b\"; x=y\n", true, "a boundary=b"},
         {"Content-Type: multipart/mixed; boundary=B;boundary=C\n", true},
+        // The field as mail readers unfold it: folded lines that hold a colon too.
+        {"Content-Type: multipart/alternative;\n\tboundary=\"Interpart.Boundary.EegBWL:0M2YtE1Y78F\"\n", true,
+         "Interpart.Boundary.EegBWL:0M2YtE1Y78F"},
+        {"Content-Type: multipart/signed; boundary=\n \"---=_=_ 659214770 _=_=---\"; micalg=rsa-sha1\n", true,
+         "---=_=_ 659214770 _=_=---"},
+        {"Content-Type: multipart/signed; boundary=\r\n \"a:b\"; micalg=x\r\n", true, "a:b"},
+        {"Content-Type:\n multipart/mixed;\n boundary=\"a:b\"\n", true, "a:b"},
+        {"Content-Type: multipart/mixed;\nX-Note: boundary=B\n", false},  // the next field
+        // Blanks around "=", and the name whole.
+        {"Content-Type: multipart/mixed; boundary = \"B\"\n", true},
+        {"Content-Type: multipart/mixed; BOUNDARY\t=\tB\n", true},
+        {"Content-Type: multipart/mixed; x-boundary=X; boundary=B\n", true},
+        {"Content-Type: multipart/mixed; x-boundary=B\n", false},
+        {"Content-Type: multipart/mixed; boundary; x=B\n", false},
+        {"Content-Type: multipart/mixed; boundary=\"\"\n", false},
         {"Content-Type: multipart/mixed; boundary=\"B\n", false},  // no closing quote
         {"Content-Type: text/plain; boundary=B\n", false},
         {"Content-Type: multipart/mixed\n", false},
@@ -223,6 +258,59 @@ TEST(AttachmentMerge, AFileWhoseReadFailsIsPassedOver) {
                              {{"7.1.emlxpart", std::string(c.size, 'x')}, {"7.2.emlxpart", "DATA"}}),
                   kWithData);
     }
+}
+
+// A CR LF message's attachment part keeps CR LF line ends: as RFC 2046 reads the
+// part, its body is the file's bytes, with no line more or less.
+TEST(AttachmentMerge, ACRLFTextAttachmentReadsBackByteForByte) {
+    const std::string header =
+        "From: <a>\r\nDate: Tue, 5 Jun 2007 10:04:09 +0200\r\nContent-Type: multipart/mixed; "
+        "boundary=B\r\n\r\n";
+    const std::string body =
+        "--B\r\nContent-Type: text/plain\r\n\r\nhi\r\n--B\r\nContent-Type: text/plain; "
+        "name=a.txt\r\n\r\n\r\n\r\n--B--\r\n";
+    for (const std::string text : {"line one\r\nline two\r\n", "line one\r\nline two", ""}) {
+        SCOPED_TRACE(text);
+        const std::string merged = MergedBody("7.partial.emlx", {{"7.2.emlxpart", text}}, header, body);
+        const size_t part = merged.find("name=a.txt\r\n\r\n");
+        ASSERT_NE(part, std::string::npos) << merged;
+        const size_t start = part + std::strlen("name=a.txt\r\n\r\n");
+        const size_t end = merged.rfind("\r\n--B--\r\n");
+        ASSERT_NE(end, std::string::npos) << merged;
+        EXPECT_EQ(merged.substr(start, end - start), text);
+    }
+}
+
+// Two mailboxes, or two copies of one, hold messages of one number: each takes
+// its own folder's files; another folder's only when its own has none.
+TEST(AttachmentMerge, AMessageTakesItsOwnFoldersFilesFirst) {
+    TempDir dir;
+    for (const char* folder : {"A", "B", "C", "D"}) std::filesystem::create_directories(dir / folder);
+    for (const char* message : {"A/7.partial.emlx", "B/7.partial.emlx", "D/7.partial.emlx"})
+        WriteFile(dir / message, Emlx(kHeader + kBody));
+    for (const auto& [name, content] : std::vector<std::pair<std::string, std::string>>{
+             {"B/7.2.emlxpart", "BBBB"}, {"A/7.2.emlxpart", "AAAA"}, {"C/7.1.emlxpart", "CCCC"}})
+        WriteFile(dir / name, content);
+    const std::vector<std::filesystem::path> attachments = {dir / "B/7.2.emlxpart", dir / "A/7.2.emlxpart",
+                                                            dir / "C/7.1.emlxpart"};
+
+    const std::string mbox =
+        Convert(dir, {dir / "A/7.partial.emlx", dir / "B/7.partial.emlx"}, attachments).mbox;
+    auto filled = [](const std::string& data) {
+        return "pre\n--B" + kPart1 + "--B\nContent-Type: image/png\n\n" + data + "\n--B--\n";
+    };
+    const size_t a = mbox.find(filled("AAAA")), b = mbox.find(filled("BBBB"));
+    EXPECT_NE(a, std::string::npos) << mbox;
+    EXPECT_NE(b, std::string::npos) << mbox;
+    EXPECT_LT(a, b);
+    EXPECT_EQ(mbox.find("CCCC"), std::string::npos);
+
+    // A folder of none of them: every file of the stem, in list order.
+    OpenConvertThread t;
+    t.Constructor(Items({}), Items(attachments), nullptr, nullptr, nullptr);
+    const auto found = t.GetAttachmentsFor(FolderItem::FromPath(dir / "D/7.partial.emlx"));
+    ASSERT_EQ(found->size(), 3u);
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ((*found)[i]->NativePath(), attachments[i].string());
 }
 
 TEST(AttachmentMerge, GetAttachmentsForKeepsListOrder) {

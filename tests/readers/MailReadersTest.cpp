@@ -184,14 +184,25 @@ std::vector<ReaderCase> Cases() {
 INSTANTIATE_TEST_SUITE_P(Readers, MailReaders, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return info.param.name; });
 
-// A nested boundary that begins with the outer one ("B_alt" under "B"), and text
-// lines that hold the outer one: Python's email parser finds the attachment put
-// back whole in its own part, and the text part without it.
-TEST(MailReadersParts, PythonEmailFindsTheAttachmentInItsOwnPart) {
+// Python's email parser finds each attachment put back whole in its own part,
+// and the text part without it.
+struct PartsCase {
+    const char* name;
+    const char* message;  // fixture, with the attachment file "<stem>.2.emlxpart"
+    const char* parts;    // each leaf part: its type and decoded payload
+};
+
+void PrintTo(const PartsCase& c, std::ostream* os) { *os << c.name; }
+
+class MailReadersParts : public ::testing::TestWithParam<PartsCase> {};
+
+TEST_P(MailReadersParts, PythonEmailFindsTheAttachmentInItsOwnPart) {
     if (!OnPath("python3")) GTEST_SKIP() << "python3 is not installed";
+    const PartsCase& c = GetParam();
     TempDir dir;
-    const enginetest::RunResult run = enginetest::Convert(dir, {Fixture("readers") / "10.partial.emlx"},
-                                                          {Fixture("readers") / "10.2.emlxpart"});
+    const fs::path message = Fixture("readers") / (std::string(c.message) + ".partial.emlx");
+    const enginetest::RunResult run =
+        enginetest::Convert(dir, {message}, {Fixture("readers") / (std::string(c.message) + ".2.emlxpart")});
     WriteFile(dir / "converted.mbox", run.mbox);
     WriteFile(dir / "parts.py",
               "import mailbox, sys\n"
@@ -201,9 +212,20 @@ TEST(MailReadersParts, PythonEmailFindsTheAttachmentInItsOwnPart) {
               "            print(part.get_content_type(), part.get_payload(decode=True))\n");
     const Output out =
         ::Run("python3 " + (dir / "parts.py").string() + " " + (dir / "converted.mbox").string());
-    EXPECT_EQ(out.text,
-              "text/plain b'hello\\n--Bob wrote:\\nsee x--B y'\n"
-              "application/octet-stream b'ABC'\n");
+    EXPECT_EQ(out.text, c.parts);
 }
+
+INSTANTIATE_TEST_SUITE_P(Readers, MailReadersParts,
+                         ::testing::Values(
+                             // A nested boundary that begins with the outer one ("B_alt" under "B"), and
+                             // text lines that hold the outer one.
+                             PartsCase{"NestedBoundary", "10",
+                                       "text/plain b'hello\\n--Bob wrote:\\nsee x--B y'\n"
+                                       "application/octet-stream b'ABC'\n"},
+                             // The boundary parameter folded onto a line of its own that holds a colon.
+                             PartsCase{"FoldedBoundaryWithAColon", "11",
+                                       "text/plain b'see the file'\n"
+                                       "application/octet-stream b'ABC'\n"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
