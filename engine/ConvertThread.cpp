@@ -261,12 +261,12 @@ bool EndsDelimiterLine(std::string_view body, size_t after) {
 // Only line starts are tried, with a linear-time search for LF and the boundary,
 // so a crafted long boundary cannot make the cut quadratic: the boundary holds no
 // LF, so the places it matches never overlap.
-std::vector<String> CutAtDelimiterLines(std::string_view body, std::string_view boundary) {
-    if (boundary.empty() || boundary.find(LF) != std::string_view::npos) return {String(body)};
-    std::vector<String> pieces;
+std::vector<std::string_view> CutAtDelimiterLines(std::string_view body, std::string_view boundary) {
+    if (boundary.empty() || boundary.find(LF) != std::string_view::npos) return {body};
+    std::vector<std::string_view> pieces;
     size_t start = 0;
     auto cutAt = [&](size_t at) {
-        pieces.emplace_back(body.substr(start, at - start));
+        pieces.push_back(body.substr(start, at - start));
         start = at + boundary.size();
     };
     if (body.substr(0, boundary.size()) == boundary && EndsDelimiterLine(body, boundary.size())) cutAt(0);
@@ -278,8 +278,20 @@ std::vector<String> CutAtDelimiterLines(std::string_view body, std::string_view 
         if (EndsDelimiterLine(body, at + boundary.size())) cutAt(at);
         from = std::max(at, start);
     }
-    pieces.emplace_back(body.substr(start));
+    pieces.push_back(body.substr(start));
     return pieces;
+}
+
+String JoinViews(const std::vector<std::string_view>& pieces, std::string_view sep) {
+    size_t total = sep.size() * (pieces.size() - 1);
+    for (std::string_view p : pieces) total += p.size();
+    String out;
+    out.reserve(total);
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        if (i) out += sep;
+        out += pieces[i];
+    }
+    return out;
 }
 
 // A part whose first line, the rest of its delimiter line, ends in CR LF is
@@ -402,7 +414,7 @@ void ConvertThread::EMLXtoMBOX(const FolderItemPtr& f) {
     std::string_view body = parts.body;
     String merged;
     if (InStr(Deref(f).Name(), ".partial.emlx") > 0) {
-        merged = MergeAttachments(f, String(body), scan.boundary);
+        merged = MergeAttachments(f, body, scan.boundary);
         body = merged;
     }
     // Every separator line carries a date, so readers that know a separator line
@@ -582,26 +594,32 @@ String ConvertThread::REOLTrim(String s) {
     return s;
 }
 
-String ConvertThread::MergeAttachments(const FolderItemPtr& f, const String& body, const String& boundary) {
+String ConvertThread::MergeAttachments(const FolderItemPtr& f, std::string_view body,
+                                       const String& boundary) {
     const FolderItemArray attachments = GetAttachmentsFor(f);
     // Without a boundary there are no parts to fill.
-    if (attachments->empty() || boundary.empty()) return body;
+    if (attachments->empty() || boundary.empty()) return String(body);
 
-    std::vector<String> pieces = CutAtDelimiterLines(body, boundary);
+    // Pieces stay views into the body until a file's bytes go in, so a large body
+    // is copied once, into the result.
+    std::vector<std::string_view> pieces = CutAtDelimiterLines(body, boundary);
+    std::vector<String> filled(pieces.size());
     const int64_t lastPiece = static_cast<int64_t>(pieces.size()) - 1;
     for (const FolderItemPtr& a : *attachments) {
         const int32_t part = CInt32(Val(NthField(a->Name(), ".", 2)));
         String data;
         if (part >= 1 && part <= lastPiece && ReadWholeFile(*a, data)) {
-            String& piece = pieces[static_cast<size_t>(part)];
-            const bool crlf = FirstLineEndsInCRLF(piece);
-            piece = crlf ? CRLFTrim(std::move(piece)) : REOLTrim(std::move(piece));
+            const size_t n = static_cast<size_t>(part);
+            String& piece = filled[n];
+            const bool crlf = FirstLineEndsInCRLF(pieces[n]);
+            piece = crlf ? CRLFTrim(String(pieces[n])) : REOLTrim(String(pieces[n]));
             piece.reserve(piece.size() + data.size() + 6);
             piece += crlf ? "\r\n\r\n" : "\n\n";
             piece += data;
             piece += crlf ? "\r\n" : "\n";
+            pieces[n] = piece;
         }
         YieldToScheduler();
     }
-    return Join(pieces, boundary);
+    return JoinViews(pieces, boundary);
 }

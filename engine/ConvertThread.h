@@ -50,7 +50,7 @@ private:
                    size_t next);
     DatePtr RecordDate(const String& value);
     void BuildRecord(const HeaderScan& scan, std::string_view body);  // into recordBuffer_
-    String MergeAttachments(const FolderItemPtr& f, const String& body, const String& boundary);
+    String MergeAttachments(const FolderItemPtr& f, std::string_view body, const String& boundary);
     // Attachment files by lower-cased stem, and by folder and stem, in list
     // order; built once per run.
     const std::vector<FolderItemPtr>& attachmentsWithStem(const String& stem, const String& folder);
