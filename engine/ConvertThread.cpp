@@ -323,9 +323,6 @@ bool ReadWholeFile(const FolderItem& file, String& data) {
     return static_cast<int64_t>(data.size()) == length && stream->LastErrorCode() == 0;
 }
 
-// A folder and a stem as one key; no path holds a NUL byte.
-String FolderStemKey(const String& folder, const String& lowerStem) { return folder + '\0' + lowerStem; }
-
 const char* const kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -557,33 +554,38 @@ void ConvertThread::SetTime(const DatePtr& d, const String& s) {
     date.SetMinute(date.Minute() + minutes);
 }
 
-const std::vector<FolderItemPtr>& ConvertThread::attachmentsWithStem(const String& stem,
-                                                                     const String& folder) {
+const std::vector<ConvertThread::IndexedAttachment>& ConvertThread::attachmentsWithStem(const String& stem) {
     // One pass over the list per run instead of one per partial message.
     if (!attachmentIndexBuilt_) {
         attachmentIndexBuilt_ = true;
         if (AttachmentFiles)
             for (const FolderItemPtr& a : *AttachmentFiles) {
-                const String lowerStem = AsciiLower(NthField(Deref(a).Name(), ".", 1));
-                attachmentFolderIndex_[FolderStemKey(a->ParentPath(), lowerStem)].push_back(a);
-                attachmentIndex_[lowerStem].push_back(a);
+                const auto folder = attachmentFolders_.try_emplace(
+                    Deref(a).ParentPath(), static_cast<uint32_t>(attachmentFolders_.size()));
+                attachmentIndex_[AsciiLower(NthField(a->Name(), ".", 1))].push_back(
+                    {folder.first->second, a});
                 YieldToScheduler();
             }
     }
-    // Two mailboxes, or two copies of one, hold messages of the same number: a
-    // message takes its own folder's files, and another folder's only when its
-    // own has none.
-    const String lowerStem = AsciiLower(stem);
-    auto own = attachmentFolderIndex_.find(FolderStemKey(folder, lowerStem));
-    if (own != attachmentFolderIndex_.end()) return own->second;
-    static const std::vector<FolderItemPtr> none;
-    auto it = attachmentIndex_.find(lowerStem);
+    static const std::vector<IndexedAttachment> none;
+    auto it = attachmentIndex_.find(AsciiLower(stem));
     return it == attachmentIndex_.end() ? none : it->second;
 }
 
 FolderItemArray ConvertThread::GetAttachmentsFor(const FolderItemPtr& f) {
-    const String stem = NthField(Deref(f).Name(), ".", 1);
-    return std::make_shared<std::vector<FolderItemPtr>>(attachmentsWithStem(stem, Deref(f).ParentPath()));
+    const std::vector<IndexedAttachment>& withStem = attachmentsWithStem(NthField(Deref(f).Name(), ".", 1));
+    auto found = std::make_shared<std::vector<FolderItemPtr>>();
+    if (withStem.empty()) return found;
+    // Two mailboxes, or two copies of one, hold messages of the same number: a
+    // message takes its own folder's files, and another folder's only when its
+    // own has none.
+    const auto own = attachmentFolders_.find(f->ParentPath());
+    if (own != attachmentFolders_.end())
+        for (const IndexedAttachment& a : withStem)
+            if (a.folder == own->second) found->push_back(a.file);
+    if (found->empty())
+        for (const IndexedAttachment& a : withStem) found->push_back(a.file);
+    return found;
 }
 
 String ConvertThread::REOLTrim(String s) {

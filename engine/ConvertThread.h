@@ -51,10 +51,16 @@ private:
     DatePtr RecordDate(const String& value);
     void BuildRecord(const HeaderScan& scan, std::string_view body);  // into recordBuffer_
     String MergeAttachments(const FolderItemPtr& f, std::string_view body, const String& boundary);
-    // Attachment files by lower-cased stem, and by folder and stem, in list
-    // order; built once per run.
-    const std::vector<FolderItemPtr>& attachmentsWithStem(const String& stem, const String& folder);
-    std::unordered_map<String, std::vector<FolderItemPtr>> attachmentIndex_, attachmentFolderIndex_;
+    // An attachment file with the number of its folder.
+    struct IndexedAttachment {
+        uint32_t folder;
+        FolderItemPtr file;
+    };
+    // Attachment files by lower-cased stem, in list order, and the numbers of
+    // their folders; built once per run.
+    const std::vector<IndexedAttachment>& attachmentsWithStem(const String& stem);
+    std::unordered_map<String, std::vector<IndexedAttachment>> attachmentIndex_;
+    std::unordered_map<String, uint32_t> attachmentFolders_;
     bool attachmentIndexBuilt_ = false;
     bool writeFailed_ = false;
     String recordBuffer_;
