@@ -155,11 +155,11 @@ std::string_view WithoutCR(std::string_view line) {
     return line;
 }
 
-// A header field as mail readers unfold it: the scanned line, then every line
-// after `next` that begins with a blank or a tab, colon or not, as it stands, and
-// the colon-less lines the scan would join to those, after one blank. The lines
-// the scan has joined already are in `line` as it joined them. Copies only when
-// there is such a line.
+// A header field as mail readers unfold it: the scanned line (with the lines the
+// scan has joined to it, as it joined them), then, from lines[next] on, every
+// line that begins with a blank or a tab, colon or not, as it stands, and the
+// colon-less lines the scan would join to those, after one blank. Copies only
+// when there is such a line.
 std::string_view UnfoldedField(std::string_view line, const std::vector<std::string_view>& lines, size_t next,
                                String& storage) {
     for (; next < lines.size(); ++next) {
