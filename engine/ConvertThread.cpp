@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -121,10 +122,11 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 // case) that follows ";", a blank or a tab, and the "=" with any blanks and tabs
 // around it. "x-boundary" is another parameter. npos when there is none.
 size_t BoundaryValueAt(std::string_view field) {
-    for (int64_t at = InStr(field, "boundary"); at > 0; at = InStr(at + 1, field, "boundary")) {
+    constexpr std::string_view kName = "boundary";
+    for (int64_t at = InStr(field, kName); at > 0; at = InStr(at + 1, field, kName)) {
         const size_t name = static_cast<size_t>(at) - 1;
         if (name == 0 || !(field[name - 1] == ';' || IsBlank(field[name - 1]))) continue;
-        size_t p = field.find_first_not_of(kBlanks, name + 8);
+        size_t p = field.find_first_not_of(kBlanks, name + kName.size());
         if (p == std::string_view::npos || field[p] != '=') continue;
         p = field.find_first_not_of(kBlanks, p + 1);
         return p == std::string_view::npos ? field.size() : p;
@@ -282,18 +284,6 @@ std::vector<std::string_view> CutAtDelimiterLines(std::string_view body, std::st
     return pieces;
 }
 
-String JoinViews(const std::vector<std::string_view>& pieces, std::string_view sep) {
-    size_t total = sep.size() * (pieces.size() - 1);
-    for (std::string_view p : pieces) total += p.size();
-    String out;
-    out.reserve(total);
-    for (size_t i = 0; i < pieces.size(); ++i) {
-        if (i) out += sep;
-        out += pieces[i];
-    }
-    return out;
-}
-
 // A part whose first line, the rest of its delimiter line, ends in CR LF is
 // filled with CR LF line ends, or a text attachment would gain a line.
 bool FirstLineEndsInCRLF(std::string_view piece) {
@@ -409,11 +399,9 @@ void ConvertThread::EMLXtoMBOX(const FolderItemPtr& f) {
     HeaderScan scan = ScanHeader(parts.header);
 
     std::string_view body = parts.body;
-    String merged;
-    if (InStr(Deref(f).Name(), ".partial.emlx") > 0) {
-        merged = MergeAttachments(f, body, scan.boundary);
-        body = merged;
-    }
+    std::optional<String> merged;
+    if (InStr(Deref(f).Name(), ".partial.emlx") > 0) merged = MergeAttachments(f, body, scan.boundary);
+    if (merged) body = *merged;
     // Every separator line carries a date, so readers that know a separator line
     // by its time of day keep the record apart from the one before.
     if (!scan.recordDate) scan.recordDate = std::make_shared<Date>();
@@ -596,11 +584,11 @@ String ConvertThread::REOLTrim(String s) {
     return s;
 }
 
-String ConvertThread::MergeAttachments(const FolderItemPtr& f, std::string_view body,
-                                       const String& boundary) {
+std::optional<String> ConvertThread::MergeAttachments(const FolderItemPtr& f, std::string_view body,
+                                                      const String& boundary) {
     const FolderItemArray attachments = GetAttachmentsFor(f);
-    // Without a boundary there are no parts to fill.
-    if (attachments->empty() || boundary.empty()) return String(body);
+    // Without a boundary there are no parts to fill; the body stays as it is.
+    if (attachments->empty() || boundary.empty()) return std::nullopt;
 
     // Pieces stay views into the body until a file's bytes go in, so a large body
     // is copied once, into the result.

@@ -2,6 +2,7 @@
 // The worker of one save: converts the message files in list order into mbox
 // records appended to the output stream, reporting to the progress sheet.
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -50,7 +51,9 @@ private:
                    size_t next);
     DatePtr RecordDate(const String& value);
     void BuildRecord(const HeaderScan& scan, std::string_view body);  // into recordBuffer_
-    String MergeAttachments(const FolderItemPtr& f, std::string_view body, const String& boundary);
+    // The body with the parts put back; none when nothing can go in.
+    std::optional<String> MergeAttachments(const FolderItemPtr& f, std::string_view body,
+                                           const String& boundary);
     // An attachment file with the number of its folder.
     struct IndexedAttachment {
         uint32_t folder;

@@ -154,7 +154,9 @@ std::vector<String> Split(std::string_view s, std::string_view sep) {
     return std::vector<String>(views.begin(), views.end());
 }
 
-String Join(const std::vector<String>& pieces, std::string_view sep) {
+namespace {
+template <class Piece>
+String JoinPieces(const std::vector<Piece>& pieces, std::string_view sep) {
     if (pieces.empty()) return String();
     size_t total = sep.size() * (pieces.size() - 1);
     for (const auto& p : pieces) total += p.size();
@@ -165,6 +167,13 @@ String Join(const std::vector<String>& pieces, std::string_view sep) {
         out.append(pieces[i]);
     }
     return out;
+}
+}  // namespace
+
+String Join(const std::vector<String>& pieces, std::string_view sep) { return JoinPieces(pieces, sep); }
+
+String JoinViews(const std::vector<std::string_view>& pieces, std::string_view sep) {
+    return JoinPieces(pieces, sep);
 }
 
 std::string_view TrimView(std::string_view s) {

@@ -39,6 +39,8 @@ std::vector<String> Split(std::string_view s, std::string_view sep);
 // The same pieces as views into s, for callers that need no copies.
 std::vector<std::string_view> SplitViews(std::string_view s, std::string_view sep);
 String Join(const std::vector<String>& pieces, std::string_view sep);
+// The same from views, as SplitViews gives them.
+String JoinViews(const std::vector<std::string_view>& pieces, std::string_view sep);
 
 // Without leading and trailing blanks, tabs, CR and LF.
 String Trim(std::string_view s);

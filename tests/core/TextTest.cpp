@@ -132,6 +132,7 @@ TEST(Text, SplitAndJoin) {
     for (const auto& c : cases) {
         EXPECT_EQ(Split(c.s, c.sep), c.want) << "'" << c.s << "' '" << c.sep << "'";
         EXPECT_EQ(Join(Split(c.s, c.sep), c.sep), c.s);
+        EXPECT_EQ(JoinViews(SplitViews(c.s, c.sep), c.sep), c.s);
     }
     EXPECT_EQ(Join(V{}, ","), "");
     EXPECT_EQ(Join(V{"a"}, ","), "a");
